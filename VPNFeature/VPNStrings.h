@@ -74,6 +74,24 @@ struct VPNStrings {
     static constexpr const char* viewProvincesArrow = "查看省份 →";
     static constexpr const char* retry = "重试";
 
+    // The speed-test page.
+    static constexpr const char* speedtestServerTitle = "测速线路";
+    static constexpr const char* speedtestAutoServer = "自动选择（延迟最低）";
+    static constexpr const char* speedtestLoadingServers = "正在获取测速服务器…";
+    static constexpr const char* speedtestNoServers = "暂时没有可选的测速服务器";
+    static constexpr const char* speedtestChangeServer = "更换";
+    static constexpr const char* speedtestChangeServerName = "更换测速服务器";
+    static constexpr const char* speedtestNotYet = "尚未测速";
+    static constexpr const char* speedtestCurrentSpeed = "当前速度 %1 Mbps";
+    static constexpr const char* speedtestMetricName = "%1，%2";
+    static constexpr const char* speedtestHistoryTitle = "测速记录";
+    static constexpr const char* speedtestClearHistory = "清空";
+    static constexpr const char* speedtestHistoryEmpty = "测速完成后，结果会保存在这台电脑上";
+    static constexpr const char* speedtestClearTitle = "清空测速记录？";
+    static constexpr const char* speedtestClearMessage = "将清空这台电脑上的全部测速记录。";
+    static constexpr const char* speedtestUnavailable = "网络测速暂不可用";
+    static constexpr const char* cancel = "取消";
+
     // Server messages speak of a phone; this application runs on a computer.
     static constexpr const char* serverDeviceWord = "手机";
     static constexpr const char* localDeviceWord = "电脑";

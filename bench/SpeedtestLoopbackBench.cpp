@@ -7,7 +7,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 #include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
-#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+#include "VPNSystem/SpeedTest/UDPSocketDatagramOpener.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>
@@ -29,7 +29,7 @@ struct LoopbackSpeedtest {
     std::shared_ptr<HTTPSpeedtestTransport> transport = make(HTTPSpeedtestTransport::Limits().requestBytes);
     // The same with another request size, to tell the cost of a request from that of a byte.
     std::shared_ptr<HTTPSpeedtestTransport> make(std::int64_t requestBytes) {
-        return std::make_shared<HTTPSpeedtestTransport>(std::make_shared<UdpSocketDatagramOpener>(sleeper, 3s), clock,
+        return std::make_shared<HTTPSpeedtestTransport>(std::make_shared<UDPSocketDatagramOpener>(sleeper, 3s), clock,
                                                         sleeper,
                                                         HTTPSpeedtestTransport::Limits{.requestBytes = requestBytes});
     }
@@ -41,9 +41,8 @@ struct LoopbackSpeedtest {
             ServerReply reply;
             const auto bytes =
                 QUrlQuery(QString::fromStdString(request.query)).queryItemValue(QStringLiteral("bytes")).toULongLong();
-            reply.stream = StreamedBody{bytes, [](std::uint64_t, char* piece, std::size_t size) {
-                                            std::fill_n(piece, size, '\x5a');
-                                        }};
+            reply.stream = StreamedBody{
+                bytes, [](std::uint64_t, char* piece, std::size_t size) { std::fill_n(piece, size, '\x5a'); }};
             return reply;
         });
         server.on("POST", "/upload", [](const ReceivedRequest& request) {
@@ -78,7 +77,8 @@ LoopbackSpeedtest& loopback() {
 
 void SpeedtestDownloadLoopback(benchmark::State& state) {
     std::int64_t moved = 0;
-    for (auto _ : state) moved += loopback().run(loopback().transport->download(loopback().target, 600, downloadBudget));
+    for (auto _ : state)
+        moved += loopback().run(loopback().transport->download(loopback().target, 600, downloadBudget));
     state.SetBytesProcessed(moved);
 }
 // Repeated: one run's figure moves by a quarter with what else the machine does; the median holds.

@@ -4,7 +4,7 @@
 // of the signed document is reached too. A feed is accepted only with a build
 // in range; any crash or other outcome is a bug.
 
-#include "QivBrowser/App/UpdateFeed.h"
+#include "QivBrowser/App/Services/UpdateFeed.h"
 
 #include <openssl/evp.h>
 

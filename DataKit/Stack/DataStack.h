@@ -112,8 +112,10 @@ public:
     LatencyProbing& latencyProber() const { return latencyProber_; }
     const std::filesystem::path& configCacheFile() const;
 
-    // The server-corrected current time.
+    // The server-corrected current time, and the same as a clock whose
+    // elapsed time is the local clock's.
     const std::function<Date()>& serverNow() const { return serverNow_; }
+    const Clock& serverClock() const { return *serverClock_; }
     // The signed-in account: the stored id, else the profile's uid; none
     // without a session.
     const ConsentUploader::AccountIdProvider& currentAccountId() const { return currentAccountId_; }

@@ -19,7 +19,7 @@ public:
     virtual AsyncStream<TunnelAuthorizationStatus> authorizationUpdates() = 0;
     // Opens the system's page where the tunnel program is approved, where
     // the system has one.
-    virtual void openSystemExtensionSettings() = 0;
+    virtual void openTunnelProgramSettings() = 0;
 };
 
 }  // namespace qiv

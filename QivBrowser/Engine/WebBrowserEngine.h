@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "QivBrowser/App/BrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/BrowserEngine.h"
 
 namespace qiv {
 

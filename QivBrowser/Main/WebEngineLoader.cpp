@@ -1,11 +1,11 @@
 #include "QivBrowser/Main/WebEngineLoader.h"
 
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/UnavailableBrowserEngine.h"
-#include "QivBrowser/App/WebEngineBuildNote.h"
-#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModule.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
-#include "QivBrowser/Engine/WebEngineModule.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "QivBrowser/App/BrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/BrowserEngine.h"
 
 #include <filesystem>
 
 namespace qiv {
 
-// Finds and loads the web engine's module (QivBrowser/Engine/WebEngineModule.h).
+// Finds and loads the web engine's module (QivBrowser/App/EngineSeam/WebEngineModule.h).
 class WebEngineLoader {
 public:
     // Where the module must be: beside the program in its build tree, else

@@ -1,5 +1,5 @@
 // qiv-browser: the application's entry. The container and its two scenes
-// (QivBrowser/App/AppScenes.h) are built here, in the application object.
+// (QivBrowser/App/Composition/AppScenes.h) are built here, in the application object.
 
 #include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
@@ -7,10 +7,10 @@
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppScenes.h"
-#include "QivBrowser/App/AppServicesFactory.h"
-#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Composition/AppScenes.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
+#include "QivBrowser/App/Services/AppServicesFactory.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"

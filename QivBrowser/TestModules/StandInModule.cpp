@@ -3,7 +3,7 @@
 // when QIV_STAND_IN_ENTRY is set, an entry that ends the program at once: a
 // loader that checks the mark never calls it.
 
-#include "QivBrowser/App/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
 
 #include <cstdlib>

@@ -39,14 +39,14 @@ bool tunnelCopyKnowsMember(const std::string& key) {
 }
 
 // The description of the manifest's bytes, or the exit status of what is wrong with it.
-std::variant<EmbeddedSystemExtension, int> describe(const std::string& manifest, const std::string& identifier) {
+std::variant<EmbeddedTunnelProgram, int> describe(const std::string& manifest, const std::string& identifier) {
     const auto parsed = nlohmann::json::parse(manifest, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return Exit::copyDamaged;
     const auto named = parsed.find(TunnelManifestKeys::identifier);
     if (named == parsed.end() || !named->is_string() || named->get<std::string>().empty())
         return Exit::identifierMissing;
     // Written as it is, so every member must be one the application reads back as written.
-    if (const auto refused = EmbeddedSystemExtension::installRefusal(manifest, identifier)) {
+    if (const auto refused = EmbeddedTunnelProgram::installRefusal(manifest, identifier)) {
         if (refused->empty())
             std::fputs("qiv-tunnel-install: the manifest is refused\n", stderr);
         else if (tunnelCopyKnowsMember(*refused))
@@ -55,7 +55,7 @@ std::variant<EmbeddedSystemExtension, int> describe(const std::string& manifest,
             std::fputs("qiv-tunnel-install: the manifest has a member the application does not read\n", stderr);
         return Exit::validationFailed;
     }
-    auto description = EmbeddedSystemExtension::parse(parsed, identifier);
+    auto description = EmbeddedTunnelProgram::parse(parsed, identifier);
     if (!description) return Exit::validationFailed;
     return std::move(*description);
 }
@@ -71,12 +71,12 @@ std::variant<TunnelCopy, int> TunnelCopy::read(const std::filesystem::path& fold
     TunnelCopy copy;
     // The manifest first: a copy that is not ours is refused before its program is read.
     // No larger than the application reads back.
-    auto manifest = readPart(folder / manifestFile, false, EmbeddedSystemExtension::maxManifestBytes);
+    auto manifest = readPart(folder / manifestFile, false, EmbeddedTunnelProgram::maxManifestBytes);
     if (const int* status = std::get_if<int>(&manifest)) return *status;
     copy.manifest = std::move(*std::get<std::optional<std::string>>(manifest));
     auto description = describe(copy.manifest, identifier);
     if (const int* status = std::get_if<int>(&description)) return *status;
-    copy.description = std::move(std::get<EmbeddedSystemExtension>(description));
+    copy.description = std::move(std::get<EmbeddedTunnelProgram>(description));
 
     const std::pair<const char*, std::string*> required[] = {
         {programFile, &copy.program}, {unitFile, &copy.unit}, {sysusersFile, &copy.sysusers}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -28,11 +28,11 @@ struct TunnelCopy {
     std::string unit;
     std::string sysusers;
     std::string manifest;
-    EmbeddedSystemExtension description;
+    EmbeddedTunnelProgram description;
 
     // The copy in `folder` when it is whole and its manifest describes
     // `identifier` exactly as the application reads it back
-    // (EmbeddedSystemExtension::installRefusal); otherwise the installer's exit
+    // (EmbeddedTunnelProgram::installRefusal); otherwise the installer's exit
     // status (TunnelInstallerStatus) that says why not.
     static std::variant<TunnelCopy, int> read(const std::filesystem::path& folder, const std::string& identifier);
 };

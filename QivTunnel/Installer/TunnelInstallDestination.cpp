@@ -1,6 +1,6 @@
 #include "QivTunnel/Installer/TunnelInstallDestination.h"
 
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 
 namespace qiv {
 
@@ -21,7 +21,7 @@ std::filesystem::path TunnelInstallDestination::sysusers() const {
 }
 
 std::filesystem::path TunnelInstallDestination::manifest() const {
-    return EmbeddedSystemExtension::installedManifest(prefix);
+    return EmbeddedTunnelProgram::installedManifest(prefix);
 }
 
 }  // namespace qiv

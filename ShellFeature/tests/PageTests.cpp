@@ -1,7 +1,7 @@
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/Pages/SidebarDestination.h"
-#include "ShellFeature/State/MenuBarConnectionSummary.h"
 #include "ShellFeature/State/ShellAccountSummary.h"
+#include "ShellFeature/State/TrayConnectionSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -88,19 +88,19 @@ TEST(SidebarDestinations, Members) {
     EXPECT_EQ(fromWire<D>("VPN"), std::nullopt);
 }
 
-TEST(MenuBarStatuses, TextsAndPlaceholders) {
-    EXPECT_EQ(text(accessibilityLabel(MenuBarStatus::Connected)), "Qiv浏览器 · 已连接");
+TEST(TrayStatuses, TextsAndPlaceholders) {
+    EXPECT_EQ(text(accessibilityLabel(TrayStatus::Connected)), "Qiv浏览器 · 已连接");
     // The ellipsis character, not three full stops.
-    EXPECT_EQ(text(accessibilityLabel(MenuBarStatus::Connecting)), "Qiv浏览器 · 正在连接…");
-    EXPECT_TRUE(breathes(MenuBarStatus::Connecting));
-    EXPECT_FALSE(breathes(MenuBarStatus::Connected));
-    EXPECT_EQ(iconStyle(MenuBarStatus::Failed), MenuBarIconStyle::Slashed);
+    EXPECT_EQ(text(accessibilityLabel(TrayStatus::Connecting)), "Qiv浏览器 · 正在连接…");
+    EXPECT_TRUE(breathes(TrayStatus::Connecting));
+    EXPECT_FALSE(breathes(TrayStatus::Connected));
+    EXPECT_EQ(iconStyle(TrayStatus::Failed), TrayIconStyle::Slashed);
 
-    const auto connected = MenuBarConnectionSummary::placeholder(MenuBarStatus::Connected);
+    const auto connected = TrayConnectionSummary::placeholder(TrayStatus::Connected);
     EXPECT_TRUE(connected.isOn);
     EXPECT_FALSE(connected.isToggleEnabled);
     EXPECT_EQ(text(connected.nodeTitle), "自动极速");
-    const auto failed = MenuBarConnectionSummary::placeholder(MenuBarStatus::Failed);
+    const auto failed = TrayConnectionSummary::placeholder(TrayStatus::Failed);
     EXPECT_FALSE(failed.isOn);
     EXPECT_EQ(text(failed.statusText), "连接失败");
 

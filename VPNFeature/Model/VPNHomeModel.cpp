@@ -59,9 +59,9 @@ void VPNHomeModel::resetForSignOut(bool clearSpeedtestHistory) {
     if (speedtest_) speedtest_->reset(clearSpeedtestHistory);
 }
 
-MenuBarConnectionSummary VPNHomeModel::menuBarSummary() const {
-    return VPNHomePresentation::menuBarSummary(connection_->state(), nodeChoice_->state(), connection_->displayNow(),
-                                               connection_->isRateLimited());
+TrayConnectionSummary VPNHomeModel::traySummary() const {
+    return VPNHomePresentation::traySummary(connection_->state(), nodeChoice_->state(), connection_->displayNow(),
+                                            connection_->isRateLimited());
 }
 
 std::optional<ShellAccountSummary> VPNHomeModel::shellAccountSummary() const {

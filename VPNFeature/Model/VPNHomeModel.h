@@ -53,7 +53,7 @@ public:
     void resetForSignOut(bool clearSpeedtestHistory);
 
     // What the tray and the browser's toolbar show, at the page's clock.
-    MenuBarConnectionSummary menuBarSummary() const;
+    TrayConnectionSummary traySummary() const;
     // The sidebar's account card; none without a profile.
     std::optional<ShellAccountSummary> shellAccountSummary() const;
 

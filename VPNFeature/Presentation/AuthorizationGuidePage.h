@@ -7,9 +7,9 @@ namespace qiv {
 class AuthorizationGuidePage {
 public:
     // Declaration order is part of the API.
-    enum class Kind { SystemExtension, VpnConfiguration, MoveToApplications };
+    enum class Kind { TunnelProgram, VpnConfiguration, MoveToApplications };
 
-    static AuthorizationGuidePage systemExtension(bool waiting) { return {Kind::SystemExtension, waiting}; }
+    static AuthorizationGuidePage tunnelProgram(bool waiting) { return {Kind::TunnelProgram, waiting}; }
     static AuthorizationGuidePage vpnConfiguration(bool waiting) { return {Kind::VpnConfiguration, waiting}; }
     static AuthorizationGuidePage moveToApplications() { return {Kind::MoveToApplications, false}; }
 

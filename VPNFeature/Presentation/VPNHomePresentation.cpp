@@ -2,7 +2,7 @@
 
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Unicode.h"
-#include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
+#include "DomainKit/VPN/TunnelProgramSettingsGuide.h"
 #include "VPNFeature/Presentation/FlagEmoji.h"
 #include "VPNFeature/Presentation/VPNFormat.h"
 
@@ -203,14 +203,14 @@ bool VPNHomePresentation::canRefreshNetwork(const VPNConnectionState& c, const V
 AuthorizationGuidePage VPNHomePresentation::authorizationGuidePage(const VPNConnectionState& c, bool installed) {
     if (!installed) return AuthorizationGuidePage::moveToApplications();
     const bool waiting = c.isAuthorizationInProgress();
-    if (c.authorization.systemExtension.kind() == SystemExtensionApproval::Kind::Approved)
+    if (c.authorization.tunnelProgram.kind() == TunnelProgramApproval::Kind::Approved)
         return AuthorizationGuidePage::vpnConfiguration(waiting);
-    return AuthorizationGuidePage::systemExtension(waiting);
+    return AuthorizationGuidePage::tunnelProgram(waiting);
 }
 
 QString VPNHomePresentation::authorizationGuideTitle(const AuthorizationGuidePage& page) {
     switch (page.kind()) {
-        case AuthorizationGuidePage::Kind::SystemExtension: return QStringLiteral("允许「Qiv 浏览器」安装隧道程序");
+        case AuthorizationGuidePage::Kind::TunnelProgram: return QStringLiteral("允许「Qiv 浏览器」安装隧道程序");
         case AuthorizationGuidePage::Kind::VpnConfiguration: return QStringLiteral("允许「Qiv 浏览器」添加 VPN 配置");
         case AuthorizationGuidePage::Kind::MoveToApplications: return QStringLiteral("请先安装「Qiv 浏览器」");
     }
@@ -219,7 +219,7 @@ QString VPNHomePresentation::authorizationGuideTitle(const AuthorizationGuidePag
 
 QString VPNHomePresentation::authorizationGuideMessage(const AuthorizationGuidePage& page) {
     switch (page.kind()) {
-        case AuthorizationGuidePage::Kind::SystemExtension:
+        case AuthorizationGuidePage::Kind::TunnelProgram:
             return QStringLiteral(
                 "系统需要你授权一次：在系统的授权对话框中输入管理员密码，允许安装隧道程序 "
                 "qiv-tunnel。VPN 配置随后由「Qiv 浏览器」保存，无需再次确认。");
@@ -234,14 +234,14 @@ QString VPNHomePresentation::authorizationGuideMessage(const AuthorizationGuideP
 }
 
 QString VPNHomePresentation::authorizationGuideHint(const AuthorizationGuidePage& page) {
-    const QString path = fromView(SystemExtensionSettingsGuide::current());
+    const QString path = fromView(TunnelProgramSettingsGuide::current());
     switch (page.kind()) {
         case AuthorizationGuidePage::Kind::MoveToApplications:
             return QStringLiteral("安装后需要重新打开「Qiv 浏览器」");
         case AuthorizationGuidePage::Kind::VpnConfiguration:
             return page.waiting() ? QStringLiteral("正在保存 VPN 配置，完成后会自动继续。")
                                   : QStringLiteral("VPN 配置保存在隧道程序中，不会再弹出对话框");
-        case AuthorizationGuidePage::Kind::SystemExtension:
+        case AuthorizationGuidePage::Kind::TunnelProgram:
             return page.waiting()
                        ? QStringLiteral("请在「") + path + QStringLiteral("」中允许「Qiv 浏览器」。批准后会自动继续。")
                        : QStringLiteral("点「去授权」后，按提示在「") + path + QStringLiteral("」中允许");
@@ -259,12 +259,12 @@ std::vector<AuthorizationGuideStep> VPNHomePresentation::authorizationGuideSteps
                                                                                  bool installed, bool trayShown) {
     using State = AuthorizationGuideStep::State;
     const auto& authorization = c.authorization;
-    const bool approved = authorization.systemExtension.kind() == SystemExtensionApproval::Kind::Approved;
+    const bool approved = authorization.tunnelProgram.kind() == TunnelProgramApproval::Kind::Approved;
     QString firstDetail;
     State firstState = State::Pending;
-    switch (authorization.systemExtension.kind()) {
-        case SystemExtensionApproval::Kind::Unknown:
-        case SystemExtensionApproval::Kind::NotInstalled:
+    switch (authorization.tunnelProgram.kind()) {
+        case TunnelProgramApproval::Kind::Unknown:
+        case TunnelProgramApproval::Kind::NotInstalled:
             if (installed) {
                 firstDetail = QStringLiteral("首次使用需要管理员授权");
                 firstState = State::Current;
@@ -273,20 +273,20 @@ std::vector<AuthorizationGuideStep> VPNHomePresentation::authorizationGuideSteps
                 firstState = State::Pending;
             }
             break;
-        case SystemExtensionApproval::Kind::AwaitingApproval:
+        case TunnelProgramApproval::Kind::AwaitingApproval:
             firstDetail = QStringLiteral("等待在系统授权对话框中允许");
             firstState = State::Current;
             break;
-        case SystemExtensionApproval::Kind::Approved:
+        case TunnelProgramApproval::Kind::Approved:
             firstDetail = QStringLiteral("已允许");
             firstState = State::Done;
             break;
-        case SystemExtensionApproval::Kind::RequiresReboot:
+        case TunnelProgramApproval::Kind::RequiresReboot:
             firstDetail = QStringLiteral("需要重启电脑后生效");
             firstState = State::Failed;
             break;
-        case SystemExtensionApproval::Kind::Failed:
-            firstDetail = QString::fromStdString(authorization.systemExtension.text());
+        case TunnelProgramApproval::Kind::Failed:
+            firstDetail = QString::fromStdString(authorization.tunnelProgram.text());
             firstState = State::Failed;
             break;
     }
@@ -297,7 +297,8 @@ std::vector<AuthorizationGuideStep> VPNHomePresentation::authorizationGuideSteps
     return {
         {1, QStringLiteral("安装隧道程序"), firstDetail, firstState},
         {2, QStringLiteral("允许添加 VPN 配置"), QStringLiteral("建立加密隧道必需"), second},
-        trayShown ? AuthorizationGuideStep{3, QStringLiteral("显示在系统托盘"), QStringLiteral("一键连接，无需打开主窗口"), third}
+        trayShown ? AuthorizationGuideStep{3, QStringLiteral("显示在系统托盘"),
+                                           QStringLiteral("一键连接，无需打开主窗口"), third}
                   : AuthorizationGuideStep{3, QStringLiteral("保持主窗口打开"),
                                            QStringLiteral("未检测到系统托盘，关闭主窗口会断开 VPN"), third},
         {4, QStringLiteral("开始使用"), QStringLiteral("授权完成后自动继续连接"), State::Pending},
@@ -356,19 +357,18 @@ std::vector<FrequentNodeRow> VPNHomePresentation::frequentNodes(const VPNNodeCho
 
 // ---- menu bar and shell
 
-MenuBarStatus VPNHomePresentation::menuBarStatus(const VPNConnectionState& c) {
+TrayStatus VPNHomePresentation::trayStatus(const VPNConnectionState& c) {
     switch (c.phase.kind()) {
-        case Kind::Idle: return c.errorMessage ? MenuBarStatus::Failed : MenuBarStatus::Disconnected;
-        case Kind::Connected: return MenuBarStatus::Connected;
-        default: return MenuBarStatus::Connecting;
+        case Kind::Idle: return c.errorMessage ? TrayStatus::Failed : TrayStatus::Disconnected;
+        case Kind::Connected: return TrayStatus::Connected;
+        default: return TrayStatus::Connecting;
     }
 }
 
-MenuBarConnectionSummary VPNHomePresentation::menuBarSummary(const VPNConnectionState& c,
-                                                             const VPNNodeChoiceState& places, Date now,
-                                                             bool rateLimited) {
-    MenuBarConnectionSummary summary;
-    summary.status = menuBarStatus(c);
+TrayConnectionSummary VPNHomePresentation::traySummary(const VPNConnectionState& c, const VPNNodeChoiceState& places,
+                                                       Date now, bool rateLimited) {
+    TrayConnectionSummary summary;
+    summary.status = trayStatus(c);
     switch (c.phase.kind()) {
         case Kind::Idle:
             summary.statusText = c.errorMessage ? QStringLiteral("连接失败") : QStringLiteral("未连接");

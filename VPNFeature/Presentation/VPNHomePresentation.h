@@ -2,9 +2,9 @@
 
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/UserProfile.h"
-#include "ShellFeature/State/MenuBarConnectionSummary.h"
-#include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/State/ShellAccountSummary.h"
+#include "ShellFeature/State/TrayConnectionSummary.h"
+#include "ShellFeature/State/TrayStatus.h"
 #include "VPNFeature/Presentation/AuthorizationGuidePage.h"
 #include "VPNFeature/Presentation/AuthorizationGuideStep.h"
 #include "VPNFeature/Presentation/FrequentNodeRow.h"
@@ -56,9 +56,9 @@ struct VPNHomePresentation {
 
     // ---- recent places, menu bar and shell summaries
     static std::vector<FrequentNodeRow> frequentNodes(const VPNNodeChoiceState& places);
-    static MenuBarStatus menuBarStatus(const VPNConnectionState& c);
-    static MenuBarConnectionSummary menuBarSummary(const VPNConnectionState& c, const VPNNodeChoiceState& places,
-                                                   Date now, bool rateLimited);
+    static TrayStatus trayStatus(const VPNConnectionState& c);
+    static TrayConnectionSummary traySummary(const VPNConnectionState& c, const VPNNodeChoiceState& places, Date now,
+                                             bool rateLimited);
     static std::optional<ShellAccountSummary> shellAccountSummary(const VPNNodeChoiceState& places);
     static QString displayName(const UserProfile& profile);
 };

@@ -23,8 +23,8 @@ TEST_F(VPNModelState, StartsFromTheLocalStore) {
     const int subscriptions = tunnel.statusSubscriptions;
 
     InMemoryVPNLocalStore empty({}, std::nullopt);
-    auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, empty, nullptr, nullptr, clock,
-                                          &clock);
+    auto services =
+        VPNServices::assemble(account, nodes, telemetry, prober, tunnel, empty, nullptr, nullptr, clock, &clock);
     VPNHomeModel fresh(std::move(services));
     EXPECT_EQ(tunnel.statusSubscriptions, subscriptions);
     EXPECT_EQ(fresh.state().scope, ProtectionScope::Rule);
@@ -43,7 +43,7 @@ TEST_F(VPNModelState, StartTwiceObservesOnceAndLoadsTwice) {
     EXPECT_EQ(places().profile.value_or(UserProfile{}).uid, "u1");
 
     TunnelAuthorizationStatus approved;
-    approved.systemExtension = SystemExtensionApproval::approved();
+    approved.tunnelProgram = TunnelProgramApproval::approved();
     approved.vpnConfigurationInstalled = true;
     tunnel.authorizations.yield(approved);
     settle();
@@ -88,28 +88,59 @@ TEST_F(VPNModelState, StatusTable) {
         {"idle, connecting", {}, false, {}, VPNStatus::connecting(), Phase::connecting()},
         {"idle, connected", {}, false, {}, VPNStatus::connected(t), Phase::connected()},
         {"idle, disconnected", {}, false, {}, VPNStatus::disconnected(), Phase::idle()},
-        {"connected, reasserting", {VPNStatus::connected(t)}, false, {}, VPNStatus::reasserting(),
+        {"connected, reasserting",
+         {VPNStatus::connected(t)},
+         false,
+         {},
+         VPNStatus::reasserting(),
          Phase::reasserting()},
-        {"connected, disconnecting", {VPNStatus::connected(t)}, false, {}, VPNStatus::disconnecting(),
+        {"connected, disconnecting",
+         {VPNStatus::connected(t)},
+         false,
+         {},
+         VPNStatus::disconnecting(),
          Phase::disconnecting()},
         {"connected, invalid", {VPNStatus::connected(t)}, false, {}, VPNStatus::invalid(), Phase::idle()},
-        {"reasserting, disconnected", {VPNStatus::connected(t), VPNStatus::reasserting()}, false, {},
-         VPNStatus::disconnected(), Phase::idle()},
-        {"disconnecting, disconnected", {VPNStatus::connected(t), VPNStatus::disconnecting()}, false, {},
-         VPNStatus::disconnected(), Phase::idle()},
-        {"connecting without attempt, disconnected", {VPNStatus::connecting()}, false, {}, VPNStatus::disconnected(),
+        {"reasserting, disconnected",
+         {VPNStatus::connected(t), VPNStatus::reasserting()},
+         false,
+         {},
+         VPNStatus::disconnected(),
+         Phase::idle()},
+        {"disconnecting, disconnected",
+         {VPNStatus::connected(t), VPNStatus::disconnecting()},
+         false,
+         {},
+         VPNStatus::disconnected(),
+         Phase::idle()},
+        {"connecting without attempt, disconnected",
+         {VPNStatus::connecting()},
+         false,
+         {},
+         VPNStatus::disconnected(),
          Phase::idle()},
         {"preparing with attempt, connecting", {}, true, {}, VPNStatus::connecting(), Phase::connecting()},
         {"preparing with attempt, disconnected", {}, true, {}, VPNStatus::disconnected(), Phase::preparing()},
         {"preparing with attempt, invalid", {}, true, {}, VPNStatus::invalid(), Phase::preparing()},
-        {"retrying, connecting", {}, true, ConnectStage::retrying(2, 2), VPNStatus::connecting(),
+        {"retrying, connecting", {}, true, ConnectStage::retrying(2, 2), VPNStatus::connecting(), Phase::retrying(2)},
+        {"retrying, disconnected",
+         {},
+         true,
+         ConnectStage::retrying(2, 2),
+         VPNStatus::disconnected(),
          Phase::retrying(2)},
-        {"retrying, disconnected", {}, true, ConnectStage::retrying(2, 2), VPNStatus::disconnected(),
-         Phase::retrying(2)},
-        {"awaiting the user, connecting", {}, true, ConnectStage::awaitingUser(ConnectUserStep::SystemPermission),
-         VPNStatus::connecting(), Phase::connecting()},
+        {"awaiting the user, connecting",
+         {},
+         true,
+         ConnectStage::awaitingUser(ConnectUserStep::SystemPermission),
+         VPNStatus::connecting(),
+         Phase::connecting()},
         {"preparing with attempt, connected", {}, true, {}, VPNStatus::connected(t), Phase::connected()},
-        {"connecting with attempt, disconnected", {VPNStatus::connecting()}, true, {}, VPNStatus::disconnected(),
+        {"connecting with attempt, disconnected",
+         {VPNStatus::connecting()},
+         true,
+         {},
+         VPNStatus::disconnected(),
          Phase::connecting()},
     };
     for (const auto& c : cases) {

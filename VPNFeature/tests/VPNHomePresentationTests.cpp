@@ -10,8 +10,21 @@ using Phase = VPNHomeModel::Phase;
 using Tone = NetworkRow::Tone;
 using StepState = AuthorizationGuideStep::State;
 
-enum class Reach { Idle, IdleWithError, Preparing, Connecting, ConnectingWithNode, AwaitingPrompt, AwaitingSystem,
-                   Retrying, Connected, ConnectedWithIP, ConnectedFetching, Reasserting, Disconnecting };
+enum class Reach {
+    Idle,
+    IdleWithError,
+    Preparing,
+    Connecting,
+    ConnectingWithNode,
+    AwaitingPrompt,
+    AwaitingSystem,
+    Retrying,
+    Connected,
+    ConnectedWithIP,
+    ConnectedFetching,
+    Reasserting,
+    Disconnecting
+};
 
 struct VPNHomePresentationTest : VPNModelFixture {
     // Brings the model to `where` through its real inputs: the status stream,
@@ -91,14 +104,39 @@ TEST_F(VPNHomePresentationTest, PhaseTable) {
         bool canRefresh;
     };
     const NetworkRow dnsIdle{"DNS 防泄露", "连接后生效", Tone::Muted};
-    const std::vector<NetworkRow> switching{{"出口 IP", "获取中…", Tone::Muted}, {"DNS 防泄露", "切换中…", Tone::Muted}};
+    const std::vector<NetworkRow> switching{{"出口 IP", "获取中…", Tone::Muted},
+                                            {"DNS 防泄露", "切换中…", Tone::Muted}};
     const NetworkRow dnsOn{"DNS 防泄露", "已生效", Tone::Success};
     const char* connecting = "正在建立加密通道…";
     const std::vector<Case> cases{
-        {"idle", Reach::Idle, "未连接 · 真实 IP 已暴露", StatusTone::Danger, "点击连接", "连接 VPN", true,
-         "连接后访问海外网站将隐藏真实 IP 并加密传输", false, "--:--:--", false, {dnsIdle}, true, false},
-        {"idle with error", Reach::IdleWithError, "未连接 · 真实 IP 已暴露", StatusTone::Danger, "点击连接", "连接 VPN",
-         true, "网络连接失败，请检查网络后重试", true, "--:--:--", false, {dnsIdle}, true, false},
+        {"idle",
+         Reach::Idle,
+         "未连接 · 真实 IP 已暴露",
+         StatusTone::Danger,
+         "点击连接",
+         "连接 VPN",
+         true,
+         "连接后访问海外网站将隐藏真实 IP 并加密传输",
+         false,
+         "--:--:--",
+         false,
+         {dnsIdle},
+         true,
+         false},
+        {"idle with error",
+         Reach::IdleWithError,
+         "未连接 · 真实 IP 已暴露",
+         StatusTone::Danger,
+         "点击连接",
+         "连接 VPN",
+         true,
+         "网络连接失败，请检查网络后重试",
+         true,
+         "--:--:--",
+         false,
+         {dnsIdle},
+         true,
+         false},
         {"preparing", Reach::Preparing, connecting, StatusTone::Brand, "连接中…", "正在连接，点击取消", true,
          "正在匹配最佳节点，请稍候", false, "00:00:03", false, switching, true, false},
         {"connecting", Reach::Connecting, connecting, StatusTone::Brand, "连接中…", "正在连接，点击取消", true,
@@ -112,19 +150,64 @@ TEST_F(VPNHomePresentationTest, PhaseTable) {
          true, "请按提示完成系统授权", false, "00:00:00", false, switching, true, false},
         {"retrying", Reach::Retrying, connecting, StatusTone::Brand, "连接中…", "正在连接，点击取消", true,
          "当前节点不可用，正在切换其他节点（1/2）", false, "00:00:03", false, switching, true, false},
-        {"connected, nothing fetched", Reach::Connected, "已连接 · 海外流量已加密", StatusTone::Success, "已连接",
-         "断开 VPN", true, "海外流量加密中", false, "00:01:05", false,
-         {{"当前位置", "日本 · 东京", Tone::Normal}, dnsOn}, false, true},
-        {"connected with the exit IP", Reach::ConnectedWithIP, "已连接 · 海外流量已加密", StatusTone::Success,
-         "已连接", "断开 VPN", true, "出口 IP 203.0.*.* · 海外流量加密中", false, "00:01:05", false,
-         {{"出口 IP", "203.0.*.*", Tone::Success}, {"当前位置", "日本 · 东京", Tone::Normal}, dnsOn}, false, true},
-        {"connected, fetching", Reach::ConnectedFetching, "已连接 · 海外流量已加密", StatusTone::Success, "已连接",
-         "断开 VPN", true, "海外流量加密中", false, "00:01:05", false,
-         {{"出口 IP", "获取中…", Tone::Muted}, {"当前位置", "日本 · 东京", Tone::Normal}, dnsOn}, false, false},
+        {"connected, nothing fetched",
+         Reach::Connected,
+         "已连接 · 海外流量已加密",
+         StatusTone::Success,
+         "已连接",
+         "断开 VPN",
+         true,
+         "海外流量加密中",
+         false,
+         "00:01:05",
+         false,
+         {{"当前位置", "日本 · 东京", Tone::Normal}, dnsOn},
+         false,
+         true},
+        {"connected with the exit IP",
+         Reach::ConnectedWithIP,
+         "已连接 · 海外流量已加密",
+         StatusTone::Success,
+         "已连接",
+         "断开 VPN",
+         true,
+         "出口 IP 203.0.*.* · 海外流量加密中",
+         false,
+         "00:01:05",
+         false,
+         {{"出口 IP", "203.0.*.*", Tone::Success}, {"当前位置", "日本 · 东京", Tone::Normal}, dnsOn},
+         false,
+         true},
+        {"connected, fetching",
+         Reach::ConnectedFetching,
+         "已连接 · 海外流量已加密",
+         StatusTone::Success,
+         "已连接",
+         "断开 VPN",
+         true,
+         "海外流量加密中",
+         false,
+         "00:01:05",
+         false,
+         {{"出口 IP", "获取中…", Tone::Muted}, {"当前位置", "日本 · 东京", Tone::Normal}, dnsOn},
+         false,
+         false},
         {"reasserting", Reach::Reasserting, "网络切换，正在重新连接…", StatusTone::Brand, "连接中…",
          "正在连接，点击取消", true, "网络发生变化，正在恢复连接", false, "00:01:05", false, switching, true, false},
-        {"disconnecting", Reach::Disconnecting, "正在断开连接…", StatusTone::Warning, "断开中…", "正在断开", false,
-         "正在安全关闭隧道，稍后恢复本地网络", false, "00:01:05", true, {dnsIdle}, true, false},
+        {"disconnecting",
+         Reach::Disconnecting,
+         "正在断开连接…",
+         StatusTone::Warning,
+         "断开中…",
+         "正在断开",
+         false,
+         "正在安全关闭隧道，稍后恢复本地网络",
+         false,
+         "00:01:05",
+         true,
+         {dnsIdle},
+         true,
+         false},
     };
     NodeCatalog catalog;
     catalog.nodes = {nodeOf("n1")};
@@ -233,7 +316,7 @@ TEST_F(VPNHomePresentationTest, ActiveNodeWinsWhileNotIdle) {
 TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
     struct Case {
         const char* name;
-        SystemExtensionApproval approval;
+        TunnelProgramApproval approval;
         bool configured;
         bool installed;
         bool waiting;
@@ -247,37 +330,109 @@ TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
     const char* extensionTitle = "允许「Qiv 浏览器」安装隧道程序";
     const char* configurationTitle = "允许「Qiv 浏览器」添加 VPN 配置";
     const char* extensionHint = "点「去授权」后，按提示在「系统授权对话框（输入管理员密码）」中允许";
-    const char* extensionWaitingHint = "请在「系统授权对话框（输入管理员密码）」中允许「Qiv 浏览器」。批准后会自动继续。";
+    const char* extensionWaitingHint =
+        "请在「系统授权对话框（输入管理员密码）」中允许「Qiv 浏览器」。批准后会自动继续。";
     const std::vector<Case> cases{
-        {"unknown", SystemExtensionApproval::unknown(), false, true, false, AuthorizationGuidePage::systemExtension(false),
-         extensionTitle, extensionHint, "首次使用需要管理员授权", {S::Current, S::Pending, S::Pending, S::Pending}},
-        {"not installed, waiting", SystemExtensionApproval::notInstalled(), false, true, true,
-         AuthorizationGuidePage::systemExtension(true), extensionTitle, extensionWaitingHint, "首次使用需要管理员授权",
+        {"unknown",
+         TunnelProgramApproval::unknown(),
+         false,
+         true,
+         false,
+         AuthorizationGuidePage::tunnelProgram(false),
+         extensionTitle,
+         extensionHint,
+         "首次使用需要管理员授权",
          {S::Current, S::Pending, S::Pending, S::Pending}},
-        {"awaiting approval", SystemExtensionApproval::awaitingApproval(), false, true, false,
-         AuthorizationGuidePage::systemExtension(false), extensionTitle, extensionHint, "等待在系统授权对话框中允许",
+        {"not installed, waiting",
+         TunnelProgramApproval::notInstalled(),
+         false,
+         true,
+         true,
+         AuthorizationGuidePage::tunnelProgram(true),
+         extensionTitle,
+         extensionWaitingHint,
+         "首次使用需要管理员授权",
          {S::Current, S::Pending, S::Pending, S::Pending}},
-        {"approved", SystemExtensionApproval::approved(), false, true, false,
-         AuthorizationGuidePage::vpnConfiguration(false), configurationTitle, "VPN 配置保存在隧道程序中，不会再弹出对话框",
-         "已允许", {S::Done, S::Current, S::Pending, S::Pending}},
-        {"approved, waiting", SystemExtensionApproval::approved(), false, true, true,
-         AuthorizationGuidePage::vpnConfiguration(true), configurationTitle, "正在保存 VPN 配置，完成后会自动继续。",
-         "已允许", {S::Done, S::Current, S::Pending, S::Pending}},
-        {"complete", SystemExtensionApproval::approved(), true, true, false,
-         AuthorizationGuidePage::vpnConfiguration(false), configurationTitle, "VPN 配置保存在隧道程序中，不会再弹出对话框",
-         "已允许", {S::Done, S::Done, S::Done, S::Pending}},
-        {"requires reboot", SystemExtensionApproval::requiresReboot(), false, true, false,
-         AuthorizationGuidePage::systemExtension(false), extensionTitle, extensionHint, "需要重启电脑后生效",
+        {"awaiting approval",
+         TunnelProgramApproval::awaitingApproval(),
+         false,
+         true,
+         false,
+         AuthorizationGuidePage::tunnelProgram(false),
+         extensionTitle,
+         extensionHint,
+         "等待在系统授权对话框中允许",
+         {S::Current, S::Pending, S::Pending, S::Pending}},
+        {"approved",
+         TunnelProgramApproval::approved(),
+         false,
+         true,
+         false,
+         AuthorizationGuidePage::vpnConfiguration(false),
+         configurationTitle,
+         "VPN 配置保存在隧道程序中，不会再弹出对话框",
+         "已允许",
+         {S::Done, S::Current, S::Pending, S::Pending}},
+        {"approved, waiting",
+         TunnelProgramApproval::approved(),
+         false,
+         true,
+         true,
+         AuthorizationGuidePage::vpnConfiguration(true),
+         configurationTitle,
+         "正在保存 VPN 配置，完成后会自动继续。",
+         "已允许",
+         {S::Done, S::Current, S::Pending, S::Pending}},
+        {"complete",
+         TunnelProgramApproval::approved(),
+         true,
+         true,
+         false,
+         AuthorizationGuidePage::vpnConfiguration(false),
+         configurationTitle,
+         "VPN 配置保存在隧道程序中，不会再弹出对话框",
+         "已允许",
+         {S::Done, S::Done, S::Done, S::Pending}},
+        {"requires reboot",
+         TunnelProgramApproval::requiresReboot(),
+         false,
+         true,
+         false,
+         AuthorizationGuidePage::tunnelProgram(false),
+         extensionTitle,
+         extensionHint,
+         "需要重启电脑后生效",
          {S::Failed, S::Pending, S::Pending, S::Pending}},
-        {"failed", SystemExtensionApproval::failed("授权被拒绝"), false, true, false,
-         AuthorizationGuidePage::systemExtension(false), extensionTitle, extensionHint, "授权被拒绝",
+        {"failed",
+         TunnelProgramApproval::failed("授权被拒绝"),
+         false,
+         true,
+         false,
+         AuthorizationGuidePage::tunnelProgram(false),
+         extensionTitle,
+         extensionHint,
+         "授权被拒绝",
          {S::Failed, S::Pending, S::Pending, S::Pending}},
-        {"not installed on the system", SystemExtensionApproval::notInstalled(), false, false, false,
-         AuthorizationGuidePage::moveToApplications(), "请先安装「Qiv 浏览器」", "安装后需要重新打开「Qiv 浏览器」",
-         "请先安装「Qiv 浏览器」", {S::Pending, S::Pending, S::Pending, S::Pending}},
-        {"not installed on the system, approved", SystemExtensionApproval::approved(), true, false, false,
-         AuthorizationGuidePage::moveToApplications(), "请先安装「Qiv 浏览器」", "安装后需要重新打开「Qiv 浏览器」",
-         "已允许", {S::Done, S::Done, S::Done, S::Pending}},
+        {"not installed on the system",
+         TunnelProgramApproval::notInstalled(),
+         false,
+         false,
+         false,
+         AuthorizationGuidePage::moveToApplications(),
+         "请先安装「Qiv 浏览器」",
+         "安装后需要重新打开「Qiv 浏览器」",
+         "请先安装「Qiv 浏览器」",
+         {S::Pending, S::Pending, S::Pending, S::Pending}},
+        {"not installed on the system, approved",
+         TunnelProgramApproval::approved(),
+         true,
+         false,
+         false,
+         AuthorizationGuidePage::moveToApplications(),
+         "请先安装「Qiv 浏览器」",
+         "安装后需要重新打开「Qiv 浏览器」",
+         "已允许",
+         {S::Done, S::Done, S::Done, S::Pending}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,14 +488,15 @@ TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
 }
 
 TEST_F(VPNHomePresentationTest, AuthorizationStatusCompleteness) {
-    EXPECT_EQ(TunnelAuthorizationStatus::unknown(), (TunnelAuthorizationStatus{SystemExtensionApproval::unknown(), false}));
+    EXPECT_EQ(TunnelAuthorizationStatus::unknown(),
+              (TunnelAuthorizationStatus{TunnelProgramApproval::unknown(), false}));
     EXPECT_FALSE(TunnelAuthorizationStatus::unknown().isComplete());
-    EXPECT_FALSE((TunnelAuthorizationStatus{SystemExtensionApproval::approved(), false}.isComplete()));
-    EXPECT_FALSE((TunnelAuthorizationStatus{SystemExtensionApproval::requiresReboot(), true}.isComplete()));
-    EXPECT_TRUE((TunnelAuthorizationStatus{SystemExtensionApproval::approved(), true}.isComplete()));
-    EXPECT_EQ(SystemExtensionApproval::failed("a"), SystemExtensionApproval::failed("a"));
-    EXPECT_NE(SystemExtensionApproval::failed("a"), SystemExtensionApproval::failed("b"));
-    EXPECT_NE(SystemExtensionApproval::failed(""), SystemExtensionApproval::unknown());
+    EXPECT_FALSE((TunnelAuthorizationStatus{TunnelProgramApproval::approved(), false}.isComplete()));
+    EXPECT_FALSE((TunnelAuthorizationStatus{TunnelProgramApproval::requiresReboot(), true}.isComplete()));
+    EXPECT_TRUE((TunnelAuthorizationStatus{TunnelProgramApproval::approved(), true}.isComplete()));
+    EXPECT_EQ(TunnelProgramApproval::failed("a"), TunnelProgramApproval::failed("a"));
+    EXPECT_NE(TunnelProgramApproval::failed("a"), TunnelProgramApproval::failed("b"));
+    EXPECT_NE(TunnelProgramApproval::failed(""), TunnelProgramApproval::unknown());
 }
 
 // ---- recent places, flags, menu bar, account name
@@ -372,13 +528,12 @@ TEST_F(VPNHomePresentationTest, RecentRowsAndSubtitles) {
     EXPECT_EQ(rows[1].subtitle, "参考延迟 52ms");
     EXPECT_TRUE(rows[1].isCurrent);
     EXPECT_EQ(rows[2].subtitle, "已固定过的线路");  // outbound, no latency
-    EXPECT_FALSE(rows[2].isCurrent);                  // a node of the pinned country is not the pin
+    EXPECT_FALSE(rows[2].isCurrent);                // a node of the pinned country is not the pin
     EXPECT_EQ(rows[3].subtitle, "回国专线 · 参考延迟 38ms");
     EXPECT_EQ(rows[3].countryCode, "CN");
 
-    store.saveRecentNodes({{"province", "GD", "CN", "中国大陆 · 广东"},
-                           {"country", "US", "US", "美国"},
-                           {"bogus", "x", "JP", "?"}});
+    store.saveRecentNodes(
+        {{"province", "GD", "CN", "中国大陆 · 广东"}, {"country", "US", "US", "美国"}, {"bogus", "x", "JP", "?"}});
     build();
     runTask(model->start());
     rows = VPNHomePresentation::frequentNodes(model->nodeChoice().state());
@@ -428,31 +583,31 @@ TEST_F(VPNHomePresentationTest, Flags) {
     EXPECT_EQ(FlagEmoji::regionBadgeCodes(), (std::set<std::string>{"HK", "TW", "MO"}));
 }
 
-TEST_F(VPNHomePresentationTest, MenuBarTable) {
+TEST_F(VPNHomePresentationTest, TrayTable) {
     struct Case {
         const char* name;
         Reach where;
-        MenuBarStatus status;
+        TrayStatus status;
         const char* text;
         bool on;
         bool toggle;
     };
     const std::vector<Case> cases{
-        {"idle", Reach::Idle, MenuBarStatus::Disconnected, "未连接", false, true},
-        {"idle after a failure", Reach::IdleWithError, MenuBarStatus::Failed, "连接失败", false, true},
-        {"preparing", Reach::Preparing, MenuBarStatus::Connecting, "正在连接…", true, true},
-        {"awaiting", Reach::AwaitingSystem, MenuBarStatus::Connecting, "正在连接…", true, true},
-        {"retrying", Reach::Retrying, MenuBarStatus::Connecting, "正在连接…", true, true},
-        {"connected", Reach::Connected, MenuBarStatus::Connected, "已连接 · 00:01:05", true, true},
-        {"reasserting", Reach::Reasserting, MenuBarStatus::Connecting, "正在重新连接…", true, true},
-        {"disconnecting", Reach::Disconnecting, MenuBarStatus::Connecting, "正在断开…", false, false},
+        {"idle", Reach::Idle, TrayStatus::Disconnected, "未连接", false, true},
+        {"idle after a failure", Reach::IdleWithError, TrayStatus::Failed, "连接失败", false, true},
+        {"preparing", Reach::Preparing, TrayStatus::Connecting, "正在连接…", true, true},
+        {"awaiting", Reach::AwaitingSystem, TrayStatus::Connecting, "正在连接…", true, true},
+        {"retrying", Reach::Retrying, TrayStatus::Connecting, "正在连接…", true, true},
+        {"connected", Reach::Connected, TrayStatus::Connected, "已连接 · 00:01:05", true, true},
+        {"reasserting", Reach::Reasserting, TrayStatus::Connecting, "正在重新连接…", true, true},
+        {"disconnecting", Reach::Disconnecting, TrayStatus::Connecting, "正在断开…", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reach(c.where);
-        EXPECT_EQ(VPNHomePresentation::menuBarStatus(model->state()), c.status);
-        const auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(),
-                                                                 clock.now(), model->connection().isRateLimited());
+        EXPECT_EQ(VPNHomePresentation::trayStatus(model->state()), c.status);
+        const auto summary = VPNHomePresentation::traySummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                              model->connection().isRateLimited());
         EXPECT_EQ(summary.status, c.status);
         EXPECT_EQ(summary.statusText, QString::fromUtf8(c.text));
         EXPECT_EQ(summary.isOn, c.on);
@@ -469,16 +624,16 @@ TEST_F(VPNHomePresentationTest, MenuBarTable) {
     nodes.catalog = catalog;
     build();
     runTask(model->start());
-    auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
-                                                       model->connection().isRateLimited());
+    auto summary = VPNHomePresentation::traySummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                    model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, "HK");
     EXPECT_EQ(summary.nodeTitle, "中国香港");
     EXPECT_EQ(summary.nodeSubtitle, "维护中");
     catalog.pinned = PinnedScope{PinScope::Country, {}, "JP", {}};
     nodes.catalog = catalog;
     runTask(model->nodeChoice().reloadCatalog());
-    summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
-                                                  model->connection().isRateLimited());
+    summary = VPNHomePresentation::traySummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                               model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, QStringLiteral("\U0001F1EF\U0001F1F5"));
     EXPECT_EQ(summary.nodeSubtitle, "已固定");
 
@@ -489,8 +644,8 @@ TEST_F(VPNHomePresentationTest, MenuBarTable) {
     model->connection().connect(false, "user");
     advance(1s);
     ASSERT_TRUE(model->connection().isRateLimited());
-    EXPECT_FALSE(VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
-                                                     model->connection().isRateLimited())
+    EXPECT_FALSE(VPNHomePresentation::traySummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                  model->connection().isRateLimited())
                      .isToggleEnabled);
     EXPECT_FALSE(VPNHomePresentation::canPressButton(model->state(), model->connection().isRateLimited()));
 }

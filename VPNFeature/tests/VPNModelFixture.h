@@ -8,8 +8,8 @@
 #include "DomainKit/VPN/InMemoryVPNLocalStore.h"
 #include "DomainKit/VPN/TunnelController.h"
 #include "DomainKit/tests/VPNFakes.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
 #include "TestSupport/Settle.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ public:
         ++authorizationSubscriptions;
         return authorizations;
     }
-    void openSystemExtensionSettings() override {}
+    void openTunnelProgramSettings() override {}
 
 private:
     ManualClock& clock_;

@@ -27,19 +27,19 @@ TEST(VPNHomePresentationOfStates, TextsFollowThePhaseAndThePlace) {
         const char* button;
         const char* detail;
         bool canPress;
-        MenuBarStatus menuBar;
+        TrayStatus menuBar;
     };
     const std::vector<Case> cases{
         {"idle", Phase::idle(), false, "未连接 · 真实 IP 已暴露", "点击连接",
-         "连接后访问海外网站将隐藏真实 IP 并加密传输", true, MenuBarStatus::Disconnected},
+         "连接后访问海外网站将隐藏真实 IP 并加密传输", true, TrayStatus::Disconnected},
         {"idle, rate limited", Phase::idle(), true, "未连接 · 真实 IP 已暴露", "点击连接",
-         "连接后访问海外网站将隐藏真实 IP 并加密传输", false, MenuBarStatus::Disconnected},
+         "连接后访问海外网站将隐藏真实 IP 并加密传输", false, TrayStatus::Disconnected},
         {"preparing", Phase::preparing(), false, "正在建立加密通道…", "连接中…", "正在匹配最佳节点，请稍候", true,
-         MenuBarStatus::Connecting},
+         TrayStatus::Connecting},
         {"connected", Phase::connected(), false, "已连接 · 海外流量已加密", "已连接",
-         "出口 IP 198.51.*.* · 海外流量加密中", true, MenuBarStatus::Connected},
+         "出口 IP 198.51.*.* · 海外流量加密中", true, TrayStatus::Connected},
         {"disconnecting", Phase::disconnecting(), false, "正在断开连接…", "断开中…",
-         "正在安全关闭隧道，稍后恢复本地网络", false, MenuBarStatus::Connecting},
+         "正在安全关闭隧道，稍后恢复本地网络", false, TrayStatus::Connecting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,8 +49,8 @@ TEST(VPNHomePresentationOfStates, TextsFollowThePhaseAndThePlace) {
         EXPECT_EQ(VPNHomePresentation::buttonTitle(connection), QString::fromUtf8(c.button));
         EXPECT_EQ(VPNHomePresentation::detailText(connection, places), QString::fromUtf8(c.detail));
         EXPECT_EQ(VPNHomePresentation::canPressButton(connection, c.rateLimited), c.canPress);
-        EXPECT_EQ(VPNHomePresentation::menuBarStatus(connection), c.menuBar);
-        const auto summary = VPNHomePresentation::menuBarSummary(connection, places, Date{}, c.rateLimited);
+        EXPECT_EQ(VPNHomePresentation::trayStatus(connection), c.menuBar);
+        const auto summary = VPNHomePresentation::traySummary(connection, places, Date{}, c.rateLimited);
         EXPECT_EQ(summary.isToggleEnabled, c.canPress);
         EXPECT_EQ(summary.nodeSubtitle, std::optional<QString>(QStringLiteral("已固定")));
     }

@@ -3,14 +3,14 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "VPNSystem/Install/TunnelProgramEvaluation.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
 
 #include <vector>
 
 namespace qiv {
 
-using Kind = SystemExtensionApproval::Kind;
+using Kind = TunnelProgramApproval::Kind;
 
 template <class Change>
 TunnelAuthorizationStatus TunnelAuthorization::State::publish(Change change) {
@@ -56,18 +56,18 @@ QCoro::Task<TunnelAuthorizationStatus> TunnelAuthorization::authorizationStatus(
         // Unreadable VPN preferences count as no configuration; nothing to report.
         installed = false;
     }
-    co_await refreshSystemExtensionState();
+    co_await refreshTunnelProgramState();
     co_return state_->publish([installed](State& s) { s.authorization.vpnConfigurationInstalled = installed; });
 }
 
-QCoro::Task<void> TunnelAuthorization::refreshSystemExtensionState() {
+QCoro::Task<void> TunnelAuthorization::refreshTunnelProgramState() {
     {
         std::lock_guard guard(state_->lock);
         if (state_->activationInFlight) co_return;  // the activation reports the states itself
     }
-    const auto records = co_await collaborators_.extensions.queryRecords();
+    const auto records = co_await collaborators_.programControl.queryRecords();
     if (!records) co_return;
-    const auto result = SystemExtensionEvaluation::evaluate(*records, collaborators_.embeddedVersion);
+    const auto result = TunnelProgramEvaluation::evaluate(*records, collaborators_.embeddedVersion);
     bool changed = false;
     TunnelAuthorizationStatus snapshot;
     std::vector<AsyncStream<TunnelAuthorizationStatus>> receivers;
@@ -75,8 +75,8 @@ QCoro::Task<void> TunnelAuthorization::refreshSystemExtensionState() {
         std::lock_guard guard(state_->lock);
         if (!state_->activationInFlight) {
             state_->needsReplacement = result.needsReplacement;
-            state_->authorization.systemExtension =
-                SystemExtensionEvaluation::merge(state_->authorization.systemExtension, result.approval);
+            state_->authorization.tunnelProgram =
+                TunnelProgramEvaluation::merge(state_->authorization.tunnelProgram, result.approval);
             snapshot = state_->authorization;
             for (const auto& [id, stream] : state_->subscribers) receivers.push_back(stream);
             changed = true;
@@ -119,16 +119,16 @@ QCoro::Task<bool> TunnelAuthorization::hasPermission() {
     co_return (co_await authorizationStatus()).isComplete();
 }
 
-QCoro::Task<SystemExtensionApproval> TunnelAuthorization::activateSystemExtension(CancelToken token) {
+QCoro::Task<TunnelProgramApproval> TunnelAuthorization::activateTunnelProgram(CancelToken token) {
     state_->publish([](State& s) {
         s.activationInFlight = true;
-        s.authorization.systemExtension = SystemExtensionApproval::awaitingApproval();
+        s.authorization.tunnelProgram = TunnelProgramApproval::awaitingApproval();
     });
     std::weak_ptr<State> weak = state_;
-    const auto approval = co_await collaborators_.extensions.activate(
-        [weak](SystemExtensionApproval reported) {
+    const auto approval = co_await collaborators_.programControl.activate(
+        [weak](TunnelProgramApproval reported) {
             if (auto state = weak.lock()) {
-                state->publish([&reported](State& s) { s.authorization.systemExtension = reported; });
+                state->publish([&reported](State& s) { s.authorization.tunnelProgram = reported; });
             }
         },
         token);
@@ -136,16 +136,16 @@ QCoro::Task<SystemExtensionApproval> TunnelAuthorization::activateSystemExtensio
         // A flag, not a count: the first activation to end lets refreshes through again.
         s.activationInFlight = false;
         if (approval.kind() == Kind::Approved) s.needsReplacement = false;
-        s.authorization.systemExtension = approval;
+        s.authorization.tunnelProgram = approval;
     });
     co_return approval;
 }
 
 QCoro::Task<void> TunnelAuthorization::requestPermission(CancelToken token) {
-    if (current().systemExtension.kind() != Kind::Approved) {
-        const auto approval = co_await activateSystemExtension(token);
+    if (current().tunnelProgram.kind() != Kind::Approved) {
+        const auto approval = co_await activateTunnelProgram(token);
         token.throwIfCancelled();
-        if (auto error = SystemExtensionEvaluation::activationError(approval, false)) throw *error;
+        if (auto error = TunnelProgramEvaluation::activationError(approval, false)) throw *error;
     }
     std::shared_ptr<TunnelManagerHandle> existing;
     try {
@@ -173,9 +173,9 @@ QCoro::Task<void> TunnelAuthorization::requestPermission(CancelToken token) {
 QCoro::Task<void> TunnelAuthorization::replaceOutdatedExtensionIfNeeded(CancelToken token) {
     if (!needsReplacement()) co_return;
     qCInfo(Log::vpn()) << "系统中的隧道程序与 App 版本不同，先替换再连接";
-    const auto approval = co_await activateSystemExtension(token);
+    const auto approval = co_await activateTunnelProgram(token);
     token.throwIfCancelled();
-    if (auto error = SystemExtensionEvaluation::activationError(approval, true)) throw *error;
+    if (auto error = TunnelProgramEvaluation::activationError(approval, true)) throw *error;
 }
 
 QCoro::Task<void> TunnelAuthorization::clearRootStoreIfPending() {

@@ -3,10 +3,10 @@
 #include "CoreKit/Async/AsyncStream.h"
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/Gate/TunnelOperationGate.h"
 #include "VPNSystem/Gate/TunnelPendingClearFlag.h"
 #include "VPNSystem/HandOff/TunnelConfigDelivering.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 #include "VPNSystem/Manager/TunnelManagerStoring.h"
 
 #include <QCoro/QCoroTask>
@@ -30,11 +30,11 @@ namespace qiv {
 class TunnelAuthorization {
 public:
     struct Collaborators {
-        SystemExtensionControlling& extensions;
+        TunnelProgramControlling& programControl;
         TunnelManagerStoring& managers;
         std::shared_ptr<TunnelConfigDelivering> delivery;  // none: no configuration service
         TunnelPendingClearFlag& pendingClear;
-        std::optional<SystemExtensionVersion> embeddedVersion;  // none: the application carries no tunnel program
+        std::optional<TunnelProgramVersion> embeddedVersion;  // none: the application carries no tunnel program
         TunnelOperationGate& gate;
     };
 
@@ -80,8 +80,8 @@ private:
         TunnelAuthorizationStatus publish(Change change);
     };
 
-    QCoro::Task<void> refreshSystemExtensionState();
-    QCoro::Task<SystemExtensionApproval> activateSystemExtension(CancelToken token);
+    QCoro::Task<void> refreshTunnelProgramState();
+    QCoro::Task<TunnelProgramApproval> activateTunnelProgram(CancelToken token);
 
     Collaborators collaborators_;
     std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -11,7 +11,7 @@ namespace qiv {
 SystemTunnelController::SystemTunnelController(Collaborators collaborators)
     : collaborators_(std::move(collaborators)),
       handoff_(collaborators_.delivery),
-      authorization_(TunnelAuthorization::Collaborators{collaborators_.extensions, collaborators_.managers,
+      authorization_(TunnelAuthorization::Collaborators{collaborators_.programControl, collaborators_.managers,
                                                         collaborators_.delivery, collaborators_.pendingClear,
                                                         collaborators_.embeddedVersion, gate_}) {}
 
@@ -31,7 +31,7 @@ std::string SystemTunnelController::newConfigId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
 }
 
-std::string SystemTunnelController::setupLine(const std::optional<EmbeddedSystemExtension>& embedded,
+std::string SystemTunnelController::setupLine(const std::optional<EmbeddedTunnelProgram>& embedded,
                                               bool hasServerRequirement) {
     const std::string version = embedded ? embedded->version.description() : std::string("未找到");
     const std::string service = embedded && embedded->machServiceName ? *embedded->machServiceName : "无";
@@ -73,7 +73,7 @@ AsyncStream<TunnelAuthorizationStatus> SystemTunnelController::authorizationUpda
     return authorization_.authorizationUpdates();
 }
 
-void SystemTunnelController::openSystemExtensionSettings() {
+void SystemTunnelController::openTunnelProgramSettings() {
     qCInfo(Log::vpn()) << "本系统没有隧道程序的设置页：安装时的管理员授权即为批准";
 }
 

@@ -9,15 +9,15 @@
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
 #include "DomainKit/VPN/TunnelController.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 #include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "VPNKit/Config/SharedTunnelConfig.h"
 #include "VPNSystem/Authorization/TunnelAuthorization.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/Gate/TunnelOperationGate.h"
 #include "VPNSystem/Gate/TunnelPendingClearFlag.h"
 #include "VPNSystem/HandOff/TunnelConfigHandoff.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 #include "VPNSystem/Manager/TunnelManagerStoring.h"
-#include "VPNKit/Config/SharedTunnelConfig.h"
 
 #include <QCoro/QCoroTask>
 
@@ -49,12 +49,12 @@ public:
     static constexpr Nanoseconds defaultTimeLimit = std::chrono::seconds(60);
 
     struct Collaborators {
-        SystemExtensionControlling& extensions;
+        TunnelProgramControlling& programControl;
         TunnelManagerStoring& managers;
         std::shared_ptr<TunnelConfigDelivering> delivery;  // none: no configuration service
         TunnelPendingClearFlag& pendingClear;
-        std::optional<SystemExtensionVersion> embeddedVersion;  // none: the application carries no tunnel program
-        Clock& clock;                                           // local time, and elapsed time by its uptime
+        std::optional<TunnelProgramVersion> embeddedVersion;  // none: the application carries no tunnel program
+        Clock& clock;                                         // local time, and elapsed time by its uptime
         Sleeper& sleeper;
         std::function<Date()> serverNow;  // the local clock corrected by the server's offset
         Nanoseconds pollInterval = defaultPollInterval;
@@ -83,7 +83,7 @@ public:
     AsyncStream<TunnelAuthorizationStatus> authorizationUpdates() override;
     // The administrator's authorization of the installation is the approval
     // here; there is no settings page to open, so this only logs.
-    void openSystemExtensionSettings() override;
+    void openTunnelProgramSettings() override;
 
     // The one translation of a platform failure into the domain's error.
     static DomainError mapError(std::exception_ptr failure);
@@ -97,7 +97,7 @@ public:
     // the application carries, its configuration service (there is a client only
     // when the program declares one), and whether the service's identity is
     // checked (a development build has none to check).
-    static std::string setupLine(const std::optional<EmbeddedSystemExtension>& embedded, bool hasServerRequirement);
+    static std::string setupLine(const std::optional<EmbeddedTunnelProgram>& embedded, bool hasServerRequirement);
 
 private:
     // What the connect's staging hands to the start.

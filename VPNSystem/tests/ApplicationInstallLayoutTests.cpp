@@ -1,4 +1,4 @@
-#include "VPNSystem/Extension/ApplicationInstallLayout.h"
+#include "VPNSystem/Install/ApplicationInstallLayout.h"
 
 #include "TestSupport/TemporaryFolder.h"
 

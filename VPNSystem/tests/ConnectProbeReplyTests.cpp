@@ -4,7 +4,7 @@
 // replies, and each controller's connect must end the same way on each.
 
 #include "VPNKit/Control/TunnelConnectFlow.h"
-#include "VPNSystem/tests/ProviderManagerTestFixture.h"
+#include "VPNSystem/tests/SharedFileRoadTestFixture.h"
 #include "VPNSystem/tests/SystemTunnelFakes.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ Ending connectThroughTheSystemTunnel(const std::optional<Bytes>& reply) {
     return ending;
 }
 
-Ending connectThroughTheProviderManager(const std::optional<Bytes>& reply) {
+Ending connectThroughTheSharedFileRoad(const std::optional<Bytes>& reply) {
     test::ProviderFixture f;
     f.port.onStart = [&](const std::string& id) {
         f.port.publish(id, TunnelConnectionStatus::Connected, f.clock.now());
@@ -90,7 +90,7 @@ TEST(ConnectProbeReply, BothControllersReadTheProbeReplyByTheSameRule) {
         Ending (*connect)(const std::optional<Bytes>&);
     } controllers[] = {
         {"system tunnel controller", connectThroughTheSystemTunnel},
-        {"provider-manager controller", connectThroughTheProviderManager},
+        {"shared-file controller", connectThroughTheSharedFileRoad},
     };
     for (const auto& controller : controllers) {
         for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 #include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
-#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+#include "VPNSystem/SpeedTest/UDPSocketDatagramOpener.h"
 
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
@@ -80,7 +80,7 @@ struct HTTPSpeedtestTransportTest : ::testing::Test {
     ManualClock clock;
     LocalHTTPServer server;
     std::shared_ptr<HTTPSpeedtestTransport> transport = std::make_shared<HTTPSpeedtestTransport>(
-        std::make_shared<UdpSocketDatagramOpener>(clock, 3s), clock, clock,
+        std::make_shared<UDPSocketDatagramOpener>(clock, 3s), clock, clock,
         HTTPSpeedtestTransport::Limits{.noDataTimeout = 5s, .pingTimeout = 3s, .requestBytes = 262144});
 
     ~HTTPSpeedtestTransportTest() override {
@@ -101,18 +101,19 @@ struct HTTPSpeedtestTransportTest : ::testing::Test {
     // Downloads answer what they were asked for.
     void servesWhatIsAsked() {
         server.on("GET", "/dl", [](const ReceivedRequest& request) {
-            return transportTestReply(200, std::string(static_cast<std::size_t>(transportTestAskedBytes(request)), 'x'));
+            return transportTestReply(200,
+                                      std::string(static_cast<std::size_t>(transportTestAskedBytes(request)), 'x'));
         });
     }
 };
 
 TEST(HTTPSpeedtestTransportRule, TakesHttpsAndLoopbackHttpOnly) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://speed.example/dl", true},         {"HTTPS://speed.example/dl", true},
-        {"http://127.0.0.1:8080/dl", true},         {"http://[::1]:8080/dl", true},
-        {"http://localhost:8080/dl", false},        {"http://192.168.1.5/dl", false},
-        {"http://127.0.0.2/dl", false},             {"ftp://speed.example/dl", false},
-        {"speed.example/dl", false},                {"", false},
+        {"https://speed.example/dl", true},  {"HTTPS://speed.example/dl", true},
+        {"http://127.0.0.1:8080/dl", true},  {"http://[::1]:8080/dl", true},
+        {"http://localhost:8080/dl", false}, {"http://192.168.1.5/dl", false},
+        {"http://127.0.0.2/dl", false},      {"ftp://speed.example/dl", false},
+        {"speed.example/dl", false},         {"", false},
     };
     for (const auto& [url, allowed] : cases)
         EXPECT_EQ(HTTPSpeedtestTransport::isAllowed(QUrl(QString::fromLatin1(url))), allowed) << url;
@@ -236,9 +237,9 @@ TEST_F(HTTPSpeedtestTransportTest, UploadsReportTheServersIntegerCount) {
     EXPECT_EQ(requests[0].header("Content-Type"), "application/octet-stream");
     EXPECT_EQ(requests[1].header("Content-Length"), "37856");
 
-    for (const char* bad : {R"({"received_bytes":0})", R"({"received_bytes":12.0})", R"({"received_bytes":true})",
-                            R"({"received_bytes":"12"})", R"({"received":12})", R"([12])", "twelve",
-                            R"({"received_bytes":262145})"}) {
+    for (const char* bad :
+         {R"({"received_bytes":0})", R"({"received_bytes":12.0})", R"({"received_bytes":true})",
+          R"({"received_bytes":"12"})", R"({"received":12})", R"([12])", "twelve", R"({"received_bytes":262145})"}) {
         answer = bad;
         const TransportTestRead read = runTask(transportTestDrain(transport->upload(serverAt(), 10, 300000)));
         EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read)) << bad;
@@ -561,8 +562,7 @@ public:
 
     explicit SpeedtestRawServer(Serve serve, int receiveBuffer = 0) : serve_(std::move(serve)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receiveBuffer > 0)
-            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (receiveBuffer > 0) ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -705,8 +705,8 @@ struct SpeedtestSlowReader {
                 std::this_thread::sleep_for(2ms);
                 continue;
             }
-            const ssize_t n = ::recv(fd, scratch, static_cast<std::size_t>(std::min<std::int64_t>(room, sizeof scratch)),
-                                     MSG_DONTWAIT);
+            const ssize_t n = ::recv(
+                fd, scratch, static_cast<std::size_t>(std::min<std::int64_t>(room, sizeof scratch)), MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
             if (n < 0) continue;
             if (headEnd < 0) {
@@ -727,7 +727,7 @@ struct SpeedtestSlowReader {
 // have received, not what the client's system took from it at once.
 TEST_F(HTTPSpeedtestTransportTest, ASlowUplinkThatKeepsMovingEndsItsStageWithWhatItMeasured) {
     const auto limited = std::make_shared<HTTPSpeedtestTransport>(
-        std::make_shared<UdpSocketDatagramOpener>(clock, 3s), clock, clock,
+        std::make_shared<UDPSocketDatagramOpener>(clock, 3s), clock, clock,
         HTTPSpeedtestTransport::Limits{.noDataTimeout = 5s, .requestTimeout = 30s, .stageGrace = 10s});
     struct Case {
         const char* name;

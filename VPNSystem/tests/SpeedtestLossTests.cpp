@@ -1,6 +1,6 @@
 #include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
 #include "VPNSystem/SpeedTest/SpeedtestUDPCredentials.h"
-#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+#include "VPNSystem/SpeedTest/UDPSocketDatagramOpener.h"
 
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Base64.h"
@@ -89,7 +89,7 @@ private:
 // Opens through the real opener and counts; can make a channel's n-th send fail.
 struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
     explicit SpeedtestLossCountingOpener(Sleeper& sleeper) : real(sleeper, 3s) {}
-    UdpSocketDatagramOpener real;
+    UDPSocketDatagramOpener real;
     int opens = 0;
     int failSend = -1;
     std::vector<std::string> hosts;
@@ -291,7 +291,7 @@ TEST_F(SpeedtestLossTest, CancellingInTheResponseWindowThrowsAndCloses) {
 }
 
 TEST_F(SpeedtestLossTest, ACancelledOpenIsAFailedOpenSoTheTestHasNoResult) {
-    UdpSocketDatagramOpener real(clock, 3s);
+    UDPSocketDatagramOpener real(clock, 3s);
     CancelSource cancel;
     bool refused = false;
     bool done = false;
@@ -311,7 +311,7 @@ TEST_F(SpeedtestLossTest, ACancelledOpenIsAFailedOpenSoTheTestHasNoResult) {
 
     SpeedtestLossEcho echo([](const Bytes& in) { return std::vector<Bytes>{in}; });
     auto transportWithReal = std::make_shared<HTTPSpeedtestTransport>(
-        std::make_shared<UdpSocketDatagramOpener>(clock, 3s), clock, clock, HTTPSpeedtestTransport::Limits{});
+        std::make_shared<UDPSocketDatagramOpener>(clock, 3s), clock, clock, HTTPSpeedtestTransport::Limits{});
     CancelSource second;
     std::optional<std::optional<SpeedtestLossSample>> result;
     bool measuring = false;
@@ -331,7 +331,7 @@ TEST_F(SpeedtestLossTest, ACancelledOpenIsAFailedOpenSoTheTestHasNoResult) {
 }
 
 TEST_F(SpeedtestLossTest, TheOpenerGivesUpOnAnUnreadyHostAfterItsLimit) {
-    UdpSocketDatagramOpener real(clock, 3s);
+    UDPSocketDatagramOpener real(clock, 3s);
     EXPECT_THROW(runTask(real.open("127.0.0.1", 70000)), SpeedtestExecutionError);
     EXPECT_THROW(runTask(real.open("", 9)), SpeedtestExecutionError);
 }
@@ -348,7 +348,7 @@ TEST_F(SpeedtestLossTest, AReceiveErrorEndsTheStreamButSendsGoOn) {
     ::close(fd);
     const std::uint16_t closedPort = ntohs(address.sin_port);
 
-    UdpSocketDatagramOpener real(clock, 3s);
+    UDPSocketDatagramOpener real(clock, 3s);
     const auto channel = runTask(real.open("127.0.0.1", closedPort));
     runTask(channel->send(Bytes(56, 1)));
     const AsyncStream<Bytes> stream = channel->datagrams();
@@ -371,7 +371,7 @@ TEST_F(SpeedtestLossTest, AFloodIsReadABoundedNumberAtATime) {
     ASSERT_EQ(::bind(echo, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::getsockname(echo, reinterpret_cast<sockaddr*>(&address), &length);
 
-    UdpSocketDatagramOpener real(clock, 3s);
+    UDPSocketDatagramOpener real(clock, 3s);
     const auto channel = runTask(real.open("127.0.0.1", ntohs(address.sin_port)));
     runTask(channel->send(Bytes(56, 1)));
     std::array<char, 64> first{};

@@ -195,7 +195,7 @@ TEST(SystemTunnelStatus, ATunnelFromBeforeTheLaunchIsKnownByWhatTheProgramReport
     struct Case {
         const char* name;
         Status status;
-        std::optional<ScriptedReply> answer;        // none: no message is sent
+        std::optional<ScriptedReply> answer;         // none: no message is sent
         std::optional<std::string> reportedAccount;  // checked when a summary is expected
         bool summarised;
         bool broughtDown;  // by a reconcile for "u1"
@@ -203,12 +203,12 @@ TEST(SystemTunnelStatus, ATunnelFromBeforeTheLaunchIsKnownByWhatTheProgramReport
     ManualClock epoch;
     const Date expires = epoch.now() + std::chrono::hours(2);
     const std::vector<Case> cases{
-        {"the signed-in account's", Status::Connected,
-         statusReply({"xray", true, "n9", "东京", {}, "u1", expires}), "u1", true, false},
+        {"the signed-in account's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, "u1", expires}),
+         "u1", true, false},
         {"another account's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, "u2", expires}), "u2",
          true, true},
-        {"nobody's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, {}, expires}), std::nullopt,
-         true, true},
+        {"nobody's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, {}, expires}), std::nullopt, true,
+         true},
         {"no node named", Status::Connected, statusReply({"xray", false, {}, {}, {}, {}, {}}), {}, false, false},
         {"a failure", Status::Connected, reply(TunnelMessageResponse::failure("隧道未运行")), {}, false, false},
         {"no answer", Status::Connected, silence(), {}, false, false},
@@ -276,16 +276,17 @@ TEST(SystemTunnelStatus, TheStreamWaitsForAConfigurationThatDoesNotExistYet) {
 }
 
 TEST(SystemTunnelController, TheStartUpLineNamesTheCarriedProgramItsServiceAndTheIdentityCheck) {
-    const EmbeddedSystemExtension withService{"com.veltrasso.tunnel", {"87", "1.4.2"}, "qiv-tunnel-config"};
-    const EmbeddedSystemExtension withoutService{"com.veltrasso.tunnel", {"87", "1.4.2"}, std::nullopt};
+    const EmbeddedTunnelProgram withService{"com.veltrasso.tunnel", {"87", "1.4.2"}, "qiv-tunnel-config"};
+    const EmbeddedTunnelProgram withoutService{"com.veltrasso.tunnel", {"87", "1.4.2"}, std::nullopt};
     struct Case {
-        std::optional<EmbeddedSystemExtension> embedded;
+        std::optional<EmbeddedTunnelProgram> embedded;
         bool signedBuild;
         std::string line;
     };
     const std::vector<Case> cases{
         {withService, true, "隧道控制：内嵌扩展 1.4.2(87)，配置服务 qiv-tunnel-config，服务端签名要求 已设置"},
-        {withService, false, "隧道控制：内嵌扩展 1.4.2(87)，配置服务 qiv-tunnel-config，服务端签名要求 无（App 未签名）"},
+        {withService, false,
+         "隧道控制：内嵌扩展 1.4.2(87)，配置服务 qiv-tunnel-config，服务端签名要求 无（App 未签名）"},
         {withoutService, true, "隧道控制：内嵌扩展 1.4.2(87)，配置服务 无，服务端签名要求 已设置"},
         {std::nullopt, false, "隧道控制：内嵌扩展 未找到，配置服务 无，服务端签名要求 无（App 未签名）"},
     };

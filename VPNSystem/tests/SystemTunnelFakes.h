@@ -7,13 +7,13 @@
 
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
-#include "VPNSystem/Controller/SystemTunnelController.h"
-#include "VPNSystem/Manager/TunnelManagerError.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 #include "VPNKit/tests/TunnelProfileSamples.h"
+#include "VPNSystem/Controller/SystemTunnelController.h"
+#include "VPNSystem/Manager/TunnelManagerError.h"
 
 #include <QtCore/QTimer>
 
@@ -248,16 +248,16 @@ private:
     std::vector<std::string>& events_;
 };
 
-inline const SystemExtensionVersion embeddedVersion{"112", "1.4.0"};
+inline const TunnelProgramVersion embeddedVersion{"112", "1.4.0"};
 
-class ApprovedExtensions final : public SystemExtensionControlling {
+class ApprovedExtensions final : public TunnelProgramControlling {
 public:
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{embeddedVersion, true, false, false}};
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{embeddedVersion, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
         ++activations;
-        co_return SystemExtensionApproval::approved();
+        co_return TunnelProgramApproval::approved();
     }
     int activations = 0;
 };
@@ -301,7 +301,7 @@ struct ControllerRig {
     std::shared_ptr<ScriptedSession> session = std::make_shared<ScriptedSession>(clock, events);
     ScriptedManagerStore managers{session, events};
     std::shared_ptr<ScriptedConfigService> service = std::make_shared<ScriptedConfigService>(events);
-    ApprovedExtensions extensions;
+    ApprovedExtensions programControl;
     InMemoryKeyValueStore settings;
     SettingsPendingClearFlag pendingClear{settings};
     std::unique_ptr<SystemTunnelController> controller = make(service);
@@ -309,7 +309,7 @@ struct ControllerRig {
 
     std::unique_ptr<SystemTunnelController> make(std::shared_ptr<TunnelConfigDelivering> delivery) {
         return std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
-            .extensions = extensions,
+            .programControl = programControl,
             .managers = managers,
             .delivery = std::move(delivery),
             .pendingClear = pendingClear,

@@ -1,8 +1,8 @@
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "TestSupport/RunTask.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "VPNSystem/Authorization/TunnelAuthorization.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
-#include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@ namespace {
 using nlohmann::json;
 using test::runTask;
 using test::spinUntil;
-using Approval = SystemExtensionApproval;
+using Approval = TunnelProgramApproval;
 
-const SystemExtensionVersion tunnelAuthorizationEmbedded{"112", "1.4.0"};
-const SystemExtensionRecord enabledCurrent{tunnelAuthorizationEmbedded, true, false, false};
-const SystemExtensionRecord enabledOld{{"100", "1.3.0"}, true, false, false};
+const TunnelProgramVersion tunnelAuthorizationEmbedded{"112", "1.4.0"};
+const TunnelProgramRecord enabledCurrent{tunnelAuthorizationEmbedded, true, false, false};
+const TunnelProgramRecord enabledOld{{"100", "1.3.0"}, true, false, false};
 
 // The system's side of the tunnel program: queries answer from a script; an
 // activation waits until the test ends it (or its token is cancelled).
-class ScriptedExtensions final : public SystemExtensionControlling {
+class ScriptedExtensions final : public TunnelProgramControlling {
 public:
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
         ++queries;
         if (holdQuery) {
             OneShot<bool> go(false);
@@ -42,7 +42,7 @@ public:
         co_return co_await end.wait(token);
     }
 
-    std::optional<std::vector<SystemExtensionRecord>> records = std::vector<SystemExtensionRecord>{enabledCurrent};
+    std::optional<std::vector<TunnelProgramRecord>> records = std::vector<TunnelProgramRecord>{enabledCurrent};
     int queries = 0;
     int activations = 0;
     bool holdQuery = false;
@@ -96,7 +96,7 @@ public:
 };
 
 struct Fixture {
-    ScriptedExtensions extensions;
+    ScriptedExtensions programControl;
     ScriptedManagers managers;
     std::shared_ptr<ScriptedDelivery> delivery = std::make_shared<ScriptedDelivery>();
     InMemoryKeyValueStore settings;
@@ -106,7 +106,7 @@ struct Fixture {
 
     std::unique_ptr<TunnelAuthorization> make(std::shared_ptr<TunnelConfigDelivering> route) {
         return std::make_unique<TunnelAuthorization>(TunnelAuthorization::Collaborators{
-            extensions, managers, std::move(route), pendingClear, tunnelAuthorizationEmbedded, gate});
+            programControl, managers, std::move(route), pendingClear, tunnelAuthorizationEmbedded, gate});
     }
 };
 
@@ -145,47 +145,47 @@ TEST(TunnelAuthorization, ALoadThatFailsCountsAsNotInstalledWithoutAnError) {
 
 TEST(TunnelAuthorization, AQueryWithoutAnswerChangesNothing) {
     Fixture f;
-    f.extensions.records = std::vector<SystemExtensionRecord>{enabledOld};
+    f.programControl.records = std::vector<TunnelProgramRecord>{enabledOld};
     (void)runTask(f.authorization->authorizationStatus());
     EXPECT_TRUE(f.authorization->needsReplacement());
-    f.extensions.records = std::nullopt;
-    EXPECT_EQ(runTask(f.authorization->authorizationStatus()).systemExtension, Approval::approved());
+    f.programControl.records = std::nullopt;
+    EXPECT_EQ(runTask(f.authorization->authorizationStatus()).tunnelProgram, Approval::approved());
     EXPECT_TRUE(f.authorization->needsReplacement());
 }
 
 TEST(TunnelAuthorization, ARefreshDuringAnActivationPublishesNothingAndLeavesTheReplacementDecisionAlone) {
     Fixture f;
-    f.extensions.records = std::vector<SystemExtensionRecord>{enabledOld};
+    f.programControl.records = std::vector<TunnelProgramRecord>{enabledOld};
     (void)runTask(f.authorization->authorizationStatus());
     ASSERT_TRUE(f.authorization->needsReplacement());
 
     // A refresh that is already querying when the activation starts...
-    f.extensions.holdQuery = true;
-    f.extensions.records = std::vector<SystemExtensionRecord>{};
+    f.programControl.holdQuery = true;
+    f.programControl.records = std::vector<TunnelProgramRecord>{};
     std::optional<TunnelAuthorizationStatus> refreshed;
     auto refresh = [&]() -> QCoro::Task<void> { refreshed = co_await f.authorization->authorizationStatus(); };
     auto refreshing = refresh();
-    ASSERT_TRUE(f.extensions.heldQuery);
+    ASSERT_TRUE(f.programControl.heldQuery);
     bool replaced = false;
     auto replace = [&]() -> QCoro::Task<void> {
         co_await f.authorization->replaceOutdatedExtensionIfNeeded();
         replaced = true;
     };
     auto replacing = replace();
-    ASSERT_TRUE(f.extensions.ending);
+    ASSERT_TRUE(f.programControl.ending);
     auto stream = f.authorization->authorizationUpdates();
     EXPECT_EQ(*runTask(stream.next()), status(Approval::awaitingApproval(), false));
-    f.extensions.heldQuery->resolve(true);  // ...finishes during it: notInstalled must not be taken
+    f.programControl.heldQuery->resolve(true);  // ...finishes during it: notInstalled must not be taken
     ASSERT_TRUE(spinUntil([&] { return refreshed.has_value(); }));
-    EXPECT_EQ(refreshed->systemExtension, Approval::awaitingApproval());
+    EXPECT_EQ(refreshed->tunnelProgram, Approval::awaitingApproval());
     EXPECT_TRUE(f.authorization->needsReplacement());
-    f.extensions.holdQuery = false;
+    f.programControl.holdQuery = false;
 
-    f.extensions.report(Approval::awaitingApproval());
-    f.extensions.ending->resolve(Approval::approved());
+    f.programControl.report(Approval::awaitingApproval());
+    f.programControl.ending->resolve(Approval::approved());
     ASSERT_TRUE(spinUntil([&] { return replaced; }));
     EXPECT_FALSE(f.authorization->needsReplacement()) << "an approved activation ends the replacement";
-    EXPECT_EQ(f.authorization->current().systemExtension, Approval::approved());
+    EXPECT_EQ(f.authorization->current().tunnelProgram, Approval::approved());
     stream.cancel();
 }
 
@@ -200,11 +200,11 @@ TEST(TunnelAuthorization, ARebootStaysUntilAQueryReportsTheProgramApproved) {
         }
     };
     auto requesting = request();
-    ASSERT_TRUE(f.extensions.ending);
-    f.extensions.ending->resolve(Approval::requiresReboot());
+    ASSERT_TRUE(f.programControl.ending);
+    f.programControl.ending->resolve(Approval::requiresReboot());
     ASSERT_TRUE(spinUntil([&] { return failed; }));
     const struct {
-        std::vector<SystemExtensionRecord> records;
+        std::vector<TunnelProgramRecord> records;
         Approval expected;
     } steps[] = {
         {{}, Approval::requiresReboot()},
@@ -213,19 +213,19 @@ TEST(TunnelAuthorization, ARebootStaysUntilAQueryReportsTheProgramApproved) {
         {{}, Approval::notInstalled()},
     };
     for (const auto& step : steps) {
-        f.extensions.records = step.records;
-        EXPECT_EQ(runTask(f.authorization->authorizationStatus()).systemExtension, step.expected);
+        f.programControl.records = step.records;
+        EXPECT_EQ(runTask(f.authorization->authorizationStatus()).tunnelProgram, step.expected);
     }
 }
 
 TEST(TunnelAuthorization, PermissionWithAnApprovedProgramOnlyInstallsTheConfiguration) {
     Fixture f;
     (void)runTask(f.authorization->authorizationStatus());
-    ASSERT_EQ(f.authorization->current().systemExtension, Approval::approved());
+    ASSERT_EQ(f.authorization->current().tunnelProgram, Approval::approved());
     const TunnelProviderMeta meta(2, "cfg-1", std::string(64, 'a'));
     f.managers.saved = std::make_shared<FakeHandle>(json{{TunnelProviderMeta::key, meta.dictionary()}, {"other", 1}});
     runTask(f.authorization->requestPermission());
-    EXPECT_EQ(f.extensions.activations, 0);
+    EXPECT_EQ(f.programControl.activations, 0);
     ASSERT_EQ(f.managers.saves.size(), 1u);
     EXPECT_EQ(f.managers.saves[0].first, std::nullopt) << "no server address";
     EXPECT_EQ(f.managers.saves[0].second, TunnelProviderMeta::providerConfiguration(
@@ -244,12 +244,12 @@ TEST(TunnelAuthorization, PermissionOnAFreshSystemActivatesThenWritesARecordWith
         co_await f.authorization->requestPermission();
         done = true;
     };
-    f.extensions.records = std::vector<SystemExtensionRecord>{};
+    f.programControl.records = std::vector<TunnelProgramRecord>{};
     (void)runTask(f.authorization->authorizationStatus());
     (void)drain(stream, 2);
     auto requesting = request();
-    f.extensions.report(Approval::awaitingApproval());
-    f.extensions.ending->resolve(Approval::approved());
+    f.programControl.report(Approval::awaitingApproval());
+    f.programControl.ending->resolve(Approval::approved());
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(f.managers.saves.at(0).second, TunnelProviderMeta::providerConfiguration(std::nullopt, std::nullopt));
     EXPECT_EQ(drain(stream, 4), (std::vector<TunnelAuthorizationStatus>{
@@ -275,7 +275,7 @@ TEST(TunnelAuthorization, ActivationOutcomesBecomeTheUsersErrors) {
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.extensions.records = std::vector<SystemExtensionRecord>{c.replacing ? enabledOld : SystemExtensionRecord{}};
+        f.programControl.records = std::vector<TunnelProgramRecord>{c.replacing ? enabledOld : TunnelProgramRecord{}};
         (void)runTask(f.authorization->authorizationStatus());
         std::optional<DomainError> error;
         auto attempt = [&]() -> QCoro::Task<void> {
@@ -289,19 +289,19 @@ TEST(TunnelAuthorization, ActivationOutcomesBecomeTheUsersErrors) {
             }
         };
         auto attempting = attempt();
-        ASSERT_TRUE(f.extensions.ending);
-        f.extensions.ending->resolve(c.end);
+        ASSERT_TRUE(f.programControl.ending);
+        f.programControl.ending->resolve(c.end);
         ASSERT_TRUE(spinUntil([&] { return error.has_value(); }));
         EXPECT_EQ(error->kind(), c.kind);
         if (!c.detail.empty()) EXPECT_EQ(error->detail(), c.detail);
-        EXPECT_EQ(f.authorization->current().systemExtension, c.end) << "what the system last reported stays";
+        EXPECT_EQ(f.authorization->current().tunnelProgram, c.end) << "what the system last reported stays";
         EXPECT_TRUE(f.managers.saves.empty());
     }
 }
 
 TEST(TunnelAuthorization, CancellingTheCallerEndsAnUnansweredActivation) {
     Fixture f;
-    f.extensions.records = std::vector<SystemExtensionRecord>{};
+    f.programControl.records = std::vector<TunnelProgramRecord>{};
     (void)runTask(f.authorization->authorizationStatus());
     CancelSource cancel;
     bool cancelled = false;
@@ -313,12 +313,12 @@ TEST(TunnelAuthorization, CancellingTheCallerEndsAnUnansweredActivation) {
         }
     };
     auto requesting = request();
-    ASSERT_TRUE(f.extensions.ending);
+    ASSERT_TRUE(f.programControl.ending);
     cancel.cancel();  // the user never answers; a quit must not hang on it
     ASSERT_TRUE(spinUntil([&] { return cancelled; }));
-    EXPECT_EQ(f.authorization->current().systemExtension, Approval::awaitingApproval());
-    f.extensions.records = std::vector<SystemExtensionRecord>{enabledCurrent};
-    EXPECT_EQ(runTask(f.authorization->authorizationStatus()).systemExtension, Approval::approved())
+    EXPECT_EQ(f.authorization->current().tunnelProgram, Approval::awaitingApproval());
+    f.programControl.records = std::vector<TunnelProgramRecord>{enabledCurrent};
+    EXPECT_EQ(runTask(f.authorization->authorizationStatus()).tunnelProgram, Approval::approved())
         << "the activation no longer holds refreshes back";
 }
 
@@ -347,7 +347,7 @@ TEST(TunnelAuthorization, NoReplacementWithoutADifferingVersion) {
     Fixture f;
     (void)runTask(f.authorization->authorizationStatus());
     runTask(f.authorization->replaceOutdatedExtensionIfNeeded());
-    EXPECT_EQ(f.extensions.activations, 0);
+    EXPECT_EQ(f.programControl.activations, 0);
 }
 
 TEST(TunnelAuthorization, APendingClearIsRetriedOnSubscriptionAndTakenDownOnlyWhenConfirmed) {

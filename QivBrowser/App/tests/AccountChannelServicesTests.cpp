@@ -1,7 +1,7 @@
 #include "AccountFeature/Center/AccountCenter.h"
 #include "AccountFeature/Center/AccountChannelModel.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
-#include "QivBrowser/App/AccountChannelServices.h"
+#include "QivBrowser/App/Services/AccountChannelServices.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,15 +2,15 @@
 // the development backend, the built qiv-tunnel with the stand-in core, inside
 // a network namespace pair (root). Real time throughout.
 
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "CoreKit/InMemorySecureStore.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "TestSupport/Data/RunningDevBackend.h"
@@ -38,14 +38,14 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = VPNHomeModel::Phase::Kind;
 
-const SystemExtensionVersion programVersion{"1", "0.1.0"};
+const TunnelProgramVersion programVersion{"1", "0.1.0"};
 
-struct ApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{programVersion, true, false, false}};
+struct ApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{programVersion, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -91,7 +91,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     const std::string identifier = "com.example.qiv.connect";
     const std::string provider = identifier + ".PacketTunnel";
     // The application's own copy of the program, as an install describes it.
-    const auto manifest = EmbeddedSystemExtension::embeddedManifest(folder.path() / "prefix");
+    const auto manifest = EmbeddedTunnelProgram::embeddedManifest(folder.path() / "prefix");
     std::filesystem::create_directories(manifest.parent_path());
     std::ofstream(manifest) << nlohmann::json{
         {"identifier", provider},
@@ -102,7 +102,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
 
     InMemoryKeyValueStore settings;
-    ApprovedProgram extensions;
+    ApprovedProgram programControl;
     AppBundle bundle;
     bundle.identifier = identifier;
     bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
@@ -111,7 +111,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     services.secureStore = std::make_shared<InMemorySecureStore>();
     services.tunnelRunFolder = TunnelProgramRun::runFolder();
     services.tunnelProgram = TunnelProgramRun::selfPath().parent_path() / "qiv-tunnel";
-    services.extensions = &extensions;
+    services.programControl = &programControl;
     services.installPrefix = folder.path() / "prefix";
     auto container =
         std::make_unique<AppContainer>(settings, bundle,
@@ -125,9 +125,9 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     ASSERT_TRUE(spinUntil([&] { return model.nodeChoice().state().catalog.has_value(); }, 20s));
 
     // The power button of the VPN page in the main window's root, through the gate to the model.
-    std::vector<MenuBarStatus> tray;
-    QObject::connect(container.get(), &AppContainer::menuBarStatusChanged,
-                     [&](MenuBarStatus status) { tray.push_back(status); });
+    std::vector<TrayStatus> tray;
+    QObject::connect(container.get(), &AppContainer::trayStatusChanged,
+                     [&](TrayStatus status) { tray.push_back(status); });
     container->shell().select(SidebarDestination::VPN);
     // Goes before the container, whose shell and model it shows.
     auto window =
@@ -163,9 +163,9 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()), timerBefore);
     EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()),
               QStringLiteral("--:--:--"));
-    ASSERT_TRUE(spinUntil([&] { return container->menuBarStatus() == MenuBarStatus::Connected; }, 5s));
-    EXPECT_EQ(tray.front(), MenuBarStatus::Connecting);
-    EXPECT_EQ(tray.back(), MenuBarStatus::Connected);
+    ASSERT_TRUE(spinUntil([&] { return container->trayStatus() == TrayStatus::Connected; }, 5s));
+    EXPECT_EQ(tray.front(), TrayStatus::Connecting);
+    EXPECT_EQ(tray.back(), TrayStatus::Connected);
     EXPECT_FALSE(showAndGrab(root, QStringLiteral("app-container-connected")).isNull());
 
     // Quitting: the hook returns only with the tunnel confirmed down.

@@ -18,8 +18,8 @@
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
@@ -32,9 +32,9 @@
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
@@ -45,7 +45,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
 #include "TestSupport/TemporaryFolder.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
@@ -71,12 +71,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // The system's approval of the tunnel program, as an installed program has it.
-struct AppContainerApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct AppContainerApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -104,7 +104,7 @@ struct AppContainerEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    AppContainerApprovedProgram extensions;
+    AppContainerApprovedProgram programControl;
     std::unique_ptr<AppContainer> container;
     std::shared_ptr<ScriptedBrowserPageLog> pages = std::make_shared<ScriptedBrowserPageLog>();
     std::shared_ptr<AppContainerPressureHandle> pressure = std::make_shared<AppContainerPressureHandle>();
@@ -144,7 +144,7 @@ struct AppContainerEndToEnd : ::testing::Test {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.secureStore = std::move(secureStore);
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         if (adjust) adjust(services);
         AppContainer::MemoryPressureMaker memoryPressure = [handle = pressure] {
@@ -196,7 +196,7 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     EXPECT_EQ(container->shell().state().account, model.shellAccountSummary());
     EXPECT_EQ(model.state().phase.kind(), VPNHomeModel::Phase::Kind::Idle);
     EXPECT_TRUE(VPNHomePresentation::pillText(model.state()).startsWith(QStringLiteral("未连接")));
-    EXPECT_EQ(container->menuBarStatus(), MenuBarStatus::Disconnected);
+    EXPECT_EQ(container->trayStatus(), TrayStatus::Disconnected);
     // Signed in: the VPN bridge's page, and none for a destination no bridge serves yet.
     std::unique_ptr<QWidget> signedIn(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
     auto* page = qobject_cast<VPNPageView*>(signedIn.get());
@@ -392,7 +392,7 @@ TEST_F(AppContainerEndToEnd, AConnectNobodyCanAuthorizeEndsAtOnceWithATextThatSa
     qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
     const auto system = folder.path() / "system";
     build(nullptr, [&](AppServicesFactory::Options& services) {
-        services.extensions = nullptr;  // the system's own: the manifest, systemd and pkexec
+        services.programControl = nullptr;  // the system's own: the manifest, systemd and pkexec
         services.systemPrefix = system;
     });
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
@@ -412,7 +412,7 @@ TEST_F(AppContainerEndToEnd, AConnectNobodyCanAuthorizeEndsAtOnceWithATextThatSa
     EXPECT_EQ(VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()), text);
     EXPECT_EQ(model.state().prompt, std::nullopt);
     // Nothing half-installed: no manifest of the system's program, no VPN configuration.
-    EXPECT_FALSE(std::filesystem::exists(EmbeddedSystemExtension::installedManifest(system)));
+    EXPECT_FALSE(std::filesystem::exists(EmbeddedTunnelProgram::installedManifest(system)));
     EXPECT_FALSE(model.state().authorization.vpnConfigurationInstalled);
     ASSERT_TRUE(
         spinUntil([&] { return container->browser().state().vpnStatus.incognitoCard().title == "VPN 未开启"; }));
@@ -768,7 +768,7 @@ TEST_F(AppContainerEndToEnd, IncognitoWindowWearsTheApplicationsFrame) {
     };
     AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
     services.tunnelRunFolder = folder.path() / "run";
-    services.extensions = &extensions;
+    services.programControl = &programControl;
     services.installPrefix = folder.path() / "prefix";
     container = std::make_unique<AppContainer>(
         settings, bundle(), AppContainer::Options{.services = services, .notifications = {}, .browserEngine = engine});

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Center/AccountCenter.h"
@@ -18,9 +18,9 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "DataKit/API/NetworkAccessTransport.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/LoginWindowPresenter.h"
-#include "QivBrowser/App/LoginWindowRoot.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/LoginWindowRoot.h"
 #include "ShellFeature/State/ShellState.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -47,12 +47,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct LoginEndToEndApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct LoginEndToEndApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -64,7 +64,7 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    LoginEndToEndApprovedProgram extensions;
+    LoginEndToEndApprovedProgram programControl;
     std::unique_ptr<AppContainer> container;
     QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
@@ -72,7 +72,7 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         static int count = 0;
         AppBundle bundle;

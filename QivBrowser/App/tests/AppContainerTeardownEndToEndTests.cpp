@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Session/AccountSession.h"
@@ -45,12 +45,12 @@ struct TeardownHeldRequests {
     }
 };
 
-struct TeardownApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct TeardownApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -82,13 +82,13 @@ TEST(AppContainerTeardownEndToEnd, GoesWhileTheStartsConfigurationRequestIsHeld)
     } release{held, savedDataHome};
     {
         InMemoryKeyValueStore settings;
-        TeardownApprovedProgram extensions;
+        TeardownApprovedProgram programControl;
         AppBundle bundle;
         bundle.identifier = "com.example.qiv.teardown." + std::to_string(::getpid());
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         auto container =
             std::make_unique<AppContainer>(settings, bundle,

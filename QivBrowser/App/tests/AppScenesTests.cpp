@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AppScenes.h"
+#include "QivBrowser/App/Composition/AppScenes.h"
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 
 #include "AccountFeature/Session/AccountSession.h"
@@ -13,13 +13,13 @@
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "DesignKit/Tokens/QivColors.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/LoginWindowPresenter.h"
-#include "QivBrowser/App/SettingsShellBridge.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
@@ -29,12 +29,12 @@
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Views/Kit/SettingsSelect.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/System/TrayHostProbe.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
-#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
-#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "ShellFeature/Views/Tray/TrayItem.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -46,7 +46,7 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
 #include <QtCore/QProcess>
@@ -75,12 +75,12 @@ namespace qiv::test {
 namespace {
 
 // The system's approval of the tunnel program, as an installed program has it.
-struct AppScenesApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct AppScenesApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -100,7 +100,7 @@ struct AppScenesTest : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    AppScenesApprovedProgram extensions;
+    AppScenesApprovedProgram programControl;
     AppScenesNoPromotions noPromotions;
     int terminations = 0;
     QStringList refusals;
@@ -144,7 +144,7 @@ struct AppScenesTest : ::testing::Test {
         const std::function<void(AppContainer::Options&)>& adjust = {}) {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         AppContainer::Options options{.services = services,
                                       .notifications = {},
@@ -310,7 +310,7 @@ TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWi
     EXPECT_TRUE(embedded->isVisible());
     QTest::mouseClick(embedded, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return scenes->tray().panel() && scenes->tray().panel()->isVisible(); }));
-    MenuBarPanelView* panel = scenes->tray().panel();
+    TrayPanelView* panel = scenes->tray().panel();
     QAbstractButton* show = nullptr;
     for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == QStringLiteral("显示主窗口") ||
@@ -329,7 +329,7 @@ TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWi
 TEST_F(AppScenesTest, AContainerGoneBeforeTheFirstTurnLeavesNoWorkBehind) {
     AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
     services.tunnelRunFolder = folder.path() / "run";
-    services.extensions = &extensions;
+    services.programControl = &programControl;
     services.installPrefix = folder.path() / "prefix";
     container =
         std::make_unique<AppContainer>(settings, bundle(),
@@ -452,7 +452,7 @@ TEST_F(AppScenesTest, TheSettingsSayClosingQuitsUntilATrayHostStarts) {
     ASSERT_TRUE(trayer.waitForStarted(5000));
     ASSERT_TRUE(spinUntil([] { return TrayHostProbe::xembedTrayOwned(); }));
     const bool came = spinUntil([&] {
-        clock.advance(MenuBarItem::Options{}.recheck);
+        clock.advance(TrayItem::Options{}.recheck);
         return settings.trayShown();
     });
     EXPECT_TRUE(came);
@@ -513,7 +513,7 @@ TEST_F(AppScenesTest, SecondLaunchAndTrayPanelBringTheWindowBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&scenes->window(), qiv::test::patienceMs));
 
     scenes->tray().openPanel();
-    MenuBarPanelView* panel = scenes->tray().panel();
+    TrayPanelView* panel = scenes->tray().panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
     EXPECT_FALSE(showAndGrab(*panel, QStringLiteral("app-scenes-tray-panel")).isNull());
@@ -957,7 +957,7 @@ struct AppScenesCloseHintX11 : AppScenesTest, ::testing::WithParamInterface<bool
         ASSERT_NE(icon, nullptr) << "the icon is in the tray";
         click(*icon);
         ASSERT_TRUE(spinUntil([&] { return scenes->tray().panel() && scenes->tray().panel()->isVisible(); }));
-        MenuBarPanelView* panel = scenes->tray().panel();
+        TrayPanelView* panel = scenes->tray().panel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, qiv::test::patienceMs));
         QAbstractButton* show = nullptr;
         for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
@@ -1043,7 +1043,8 @@ TEST_P(AppScenesCloseHintX11, ShownAgainFromTheTrayTheUnansweredHintIsInFrontWit
     EXPECT_TRUE(spinUntil([&] {
         shown = window.screen()->grabWindow(0, dot.x(), dot.y(), 1, 1).toImage().pixelColor(0, 0);
         return colorsClose(shown, QivColors::Status::danger.color(), 24);
-    })) << "the close dot shows " << shown.name().toStdString();
+    })) << "the close dot shows "
+        << shown.name().toStdString();
     press("ctrl+comma");
     EXPECT_TRUE(spinUntil([&] { return container->shell().currentFrame() == DesignFrame::M10; }))
         << "keys reach the main window";

@@ -7,11 +7,11 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/UpdateController.h"
-#include "QivBrowser/App/UsageTracking.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
+#include "QivBrowser/App/Services/UpdateController.h"
+#include "QivBrowser/App/Services/UsageTracking.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "TestSupport/Data/RunningDevBackend.h"
@@ -32,12 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct AppServicesApprovedProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct AppServicesApprovedProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -48,7 +48,7 @@ struct AppServicesEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    AppServicesApprovedProgram extensions;
+    AppServicesApprovedProgram programControl;
     std::unique_ptr<AppContainer> container;
     QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
@@ -61,7 +61,7 @@ struct AppServicesEndToEnd : ::testing::Test {
         bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock, .uptimeClock = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         container =
             std::make_unique<AppContainer>(settings, bundle,

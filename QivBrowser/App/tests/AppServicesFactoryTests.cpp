@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AppServicesFactory.h"
+#include "QivBrowser/App/Services/AppServicesFactory.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
@@ -122,7 +122,8 @@ TEST(AppServicesFactory, ProgramRefusesToStartWithoutUsableAddress) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_NE(program.exitCode(), 0);
         const QString err = QString::fromUtf8(program.readAllStandardError());
-        EXPECT_TRUE(err.contains(QStringLiteral("app.ini 缺少合法的 API_BASE_URL，请检查 ") + iniPath)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("app.ini 缺少合法的 API_BASE_URL，请检查 ") + iniPath))
+            << err.toStdString();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/BrowserConfigurationLoop.h"
+#include "QivBrowser/App/Services/BrowserConfigurationLoop.h"
 
 #include "CoreKit/Async/OneShot.h"
 #include "TestSupport/ManualClock.h"

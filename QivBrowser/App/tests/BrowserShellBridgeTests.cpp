@@ -1,4 +1,4 @@
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ namespace {
 using K = VPNHomeModel::Phase::Kind;
 using P = BrowserVPNStatus::Phase;
 
-MenuBarConnectionSummary summary(std::optional<QString> flag) {
-    MenuBarConnectionSummary made;
+TrayConnectionSummary summary(std::optional<QString> flag) {
+    TrayConnectionSummary made;
     made.flag = std::move(flag);
     made.nodeTitle = QStringLiteral("东京 02");
     return made;
@@ -25,21 +25,17 @@ TEST(BrowserShellBridgeVPN, PhaseTable) {
         std::optional<std::string> region;
     };
     const std::vector<Case> cases{
-        {K::AwaitingUser, true, P::Connecting, std::nullopt},
-        {K::Retrying, true, P::Connecting, std::nullopt},
-        {K::Idle, true, P::Disconnected, std::nullopt},
-        {K::Preparing, true, P::Connecting, std::nullopt},
-        {K::Connecting, true, P::Connecting, std::nullopt},
-        {K::Connected, true, P::Connected, "东京 02"},
-        {K::Connected, false, P::Connected, std::nullopt},
-        {K::Reasserting, true, P::Connecting, std::nullopt},
+        {K::AwaitingUser, true, P::Connecting, std::nullopt},    {K::Retrying, true, P::Connecting, std::nullopt},
+        {K::Idle, true, P::Disconnected, std::nullopt},          {K::Preparing, true, P::Connecting, std::nullopt},
+        {K::Connecting, true, P::Connecting, std::nullopt},      {K::Connected, true, P::Connected, "东京 02"},
+        {K::Connected, false, P::Connected, std::nullopt},       {K::Reasserting, true, P::Connecting, std::nullopt},
         {K::Disconnecting, true, P::Disconnected, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         const auto status = BrowserShellBridge::vpnStatus(
-            c.kind, ProtectionScope::Global, summary(c.flag ? std::optional<QString>(QStringLiteral("🇯🇵")) : std::nullopt),
-            true);
+            c.kind, ProtectionScope::Global,
+            summary(c.flag ? std::optional<QString>(QStringLiteral("🇯🇵")) : std::nullopt), true);
         EXPECT_EQ(status.phase, c.phase);
         EXPECT_EQ(status.regionName, c.region);
         EXPECT_EQ(status.scope, BrowserVPNScope::Global);

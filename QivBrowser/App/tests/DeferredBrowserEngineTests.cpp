@@ -1,4 +1,4 @@
-#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"

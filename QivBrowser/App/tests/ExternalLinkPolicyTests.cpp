@@ -1,4 +1,4 @@
-#include "QivBrowser/App/ExternalLinkPolicy.h"
+#include "QivBrowser/App/Bridges/ExternalLinkPolicy.h"
 
 #include <gtest/gtest.h>
 

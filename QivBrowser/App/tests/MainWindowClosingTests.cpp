@@ -1,10 +1,10 @@
-#include "QivBrowser/App/MainWindowClosing.h"
+#include "QivBrowser/App/Bridges/MainWindowClosing.h"
 
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
-#include "TestSupport/Settle.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/Settle.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/NetworkUpdateFeedTransport.h"
+#include "QivBrowser/App/Services/NetworkUpdateFeedTransport.h"
 
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"

@@ -1,9 +1,9 @@
-#include "QivBrowser/App/PNGSaveDialog.h"
+#include "QivBrowser/App/Bridges/PNGSaveDialog.h"
 
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Settle.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sys/stat.h>
+#include <memory>
 
 namespace qiv::test {
 namespace {

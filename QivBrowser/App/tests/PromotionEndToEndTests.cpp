@@ -1,7 +1,7 @@
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Composition/PromotionHooksAssembly.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "SettingsFeature/Promotions/PromotionCache.h"
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
@@ -30,7 +30,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 
 #include <QtCore/QBuffer>
 #include <QtTest/QTest>
@@ -45,12 +45,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct PromotionEndToEndProgram final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct PromotionEndToEndProgram final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -68,7 +68,7 @@ struct PromotionEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    PromotionEndToEndProgram extensions;
+    PromotionEndToEndProgram programControl;
     PromotionEndToEndProbes probes;
     std::unique_ptr<AppContainer> container;
     std::unique_ptr<MainShellView> window;
@@ -93,7 +93,7 @@ struct PromotionEndToEnd : ::testing::Test {
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(
             settings, bundle,

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/SystemPromotionProbes.h"
+#include "QivBrowser/App/Services/SystemPromotionProbes.h"
 #include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>

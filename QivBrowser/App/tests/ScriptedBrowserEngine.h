@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/SettingsShellBridge.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Session/AccountSession.h"
@@ -69,7 +69,7 @@ struct SettingsContainerEndToEnd : ::testing::Test {
                                                                  .notifications = {},
                                                                  .browserEngine = scriptedBrowserEngine(),
                                                                  .memoryPressure = &test::SilentMemoryPressure::make,
-                                                                 .launchUptime = [this] { return clock.uptime(); }});
+                                                                 .launchClock = &clock});
     }
     ~SettingsContainerEndToEnd() override {
         runTask(container->stopBackgroundWork());

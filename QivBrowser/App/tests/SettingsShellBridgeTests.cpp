@@ -1,7 +1,7 @@
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/SettingsShellBridge.h"
-#include "QivBrowser/App/VPNConnectionRouter.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNConnectionRouter.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Session/SessionConnectionGate.h"
@@ -44,8 +44,8 @@ struct SettingsShellBridgeTest : VPNModelFixture {
     ScriptedVPNController vpnPort{clock};
     SessionEvents events;
     InMemorySidebarPreferenceStore preferences;
-    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
-        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(),
+                                                                     SidebarDestination::Browser, 1280);
     UserNotificationPoster poster{[] {}, clock};
     SettingsFeatureFakeWorld world;
     std::unique_ptr<SettingsFeature> feature;
@@ -96,13 +96,10 @@ struct SettingsShellBridgeTest : VPNModelFixture {
         bridge.reset();
         bridge = std::make_unique<SettingsShellBridge>(
             *feature, shell.get(), *account, vpnBridge.get(), clock,
-            SettingsShellBridge::Options{.uptime = [this] { return clock.uptime(); },
-                                         .now = [this] { return clock.now(); },
-                                         .openExternally =
-                                             [this](const QUrl& url) {
-                                                 opened.push_back(url);
-                                                 return openerOpens;
-                                             }});
+            SettingsShellBridge::Options{.launchClock = &clock, .openExternally = [this](const QUrl& url) {
+                                             opened.push_back(url);
+                                             return openerOpens;
+                                         }});
         bridge->setWindowActions({
             .hasTray = [this] { return tray; },
             .hideMainWindow = [this] { ++hides; },
@@ -122,7 +119,7 @@ struct SettingsShellBridgeTest : VPNModelFixture {
 
     void authorize() {
         TunnelAuthorizationStatus status;
-        status.systemExtension = SystemExtensionApproval::approved();
+        status.tunnelProgram = TunnelProgramApproval::approved();
         status.vpnConfigurationInstalled = true;
         tunnel.authorizations.yield(status);
         advance(200ms);
@@ -200,13 +197,12 @@ TEST_P(LaunchAutoConnectTest, DecidesOnceInsideTheWindow) {
     EXPECT_EQ(systemConnectAttempts(), c.connects);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LaunchAutoConnectTest,
-    ::testing::Values(SettingsBridgeAutoConnectCase{"AuthorizedAfter30s", true, 30s, false, 1},
-                      SettingsBridgeAutoConnectCase{"AuthorizedAfter121s", true, 121s, false, 0},
-                      SettingsBridgeAutoConnectCase{"SwitchOff", false, 30s, false, 0},
-                      SettingsBridgeAutoConnectCase{"TunnelAlreadyUp", true, 10s, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchAutoConnectTest,
+                         ::testing::Values(SettingsBridgeAutoConnectCase{"AuthorizedAfter30s", true, 30s, false, 1},
+                                           SettingsBridgeAutoConnectCase{"AuthorizedAfter121s", true, 121s, false, 0},
+                                           SettingsBridgeAutoConnectCase{"SwitchOff", false, 30s, false, 0},
+                                           SettingsBridgeAutoConnectCase{"TunnelAlreadyUp", true, 10s, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every settings link goes to the application's one opener, and only the
 // links that may leave the application; its answer is the link's.
@@ -245,10 +241,10 @@ TEST_F(SettingsShellBridgeTest, AnUpdatePageTheDesktopCannotOpenOpensInANewTab) 
     FakeBrowserRouter router(log);
     shell->setBrowser(&router);
     shell->select(SidebarDestination::Me);
-    world.config.fetched = AppConfig::resolved(
-        {{"app.latest_build", ConfigValue::fromInt(46)},
-         {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
-        std::nullopt, 300);
+    world.config.fetched =
+        AppConfig::resolved({{"app.latest_build", ConfigValue::fromInt(46)},
+                             {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
+                            std::nullopt, 300);
     runTask(feature->about().checkUpdate());
     openerOpens = false;
     feature->about().confirmUpdate();
@@ -283,21 +279,19 @@ TEST_F(SettingsShellBridgeTest, TheSupportCommands) {
     int mainWindowShown = 0;
     bridge->setWindowActions({
         .showMainWindow = [&] { ++mainWindowShown; },
-        .showUpdateNotice =
-            [&](const AboutModel::UpdateNotice& notice, std::function<void()> confirm) {
-                notices.emplace_back(notice, std::move(confirm));
-            },
+        .showUpdateNotice = [&](const AboutModel::UpdateNotice& notice,
+                                std::function<void()> confirm) { notices.emplace_back(notice, std::move(confirm)); },
     });
     std::vector<QUrl> opened;
     feature->setOpenURL([&](const QUrl& url) {
         opened.push_back(url);
         return true;
     });
-    world.config.fetched = AppConfig::resolved(
-        {{"app.latest_build", ConfigValue::fromInt(46)},
-         {"app.latest_version_name", ConfigValue::fromString("2.0")},
-         {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
-        std::nullopt, 300);
+    world.config.fetched =
+        AppConfig::resolved({{"app.latest_build", ConfigValue::fromInt(46)},
+                             {"app.latest_version_name", ConfigValue::fromString("2.0")},
+                             {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
+                            std::nullopt, 300);
 
     EXPECT_FALSE(bridge->perform(ShellCommand::CheckForUpdates));
     settle();
@@ -356,8 +350,8 @@ TEST_F(SettingsShellBridgeTest, TheDiagnosticsSnapshot) {
 TEST(SettingsShellBridgeNoticeBox, TheButtonsFollowTheOffer) {
     for (const bool offers : {true, false}) {
         int confirmed = 0;
-        const AboutModel::UpdateNotice notice(offers ? QStringLiteral("发现新版本 v2.0") : QStringLiteral("当前已是最新版本"),
-                                              std::nullopt, offers);
+        const AboutModel::UpdateNotice notice(
+            offers ? QStringLiteral("发现新版本 v2.0") : QStringLiteral("当前已是最新版本"), std::nullopt, offers);
         QPointer<QWidget> box = SettingsShellBridge::showUpdateNoticeBox(notice, [&] { ++confirmed; });
         ASSERT_TRUE(box);
         auto* message = qobject_cast<QMessageBox*>(box.data());

@@ -1,6 +1,6 @@
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Session/AccountSession.h"
@@ -35,12 +35,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // The system's approval of the tunnel program, as an installed program has it.
-struct SpeedtestEndToEndApproved final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct SpeedtestEndToEndApproved final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -66,7 +66,7 @@ struct SpeedtestEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    SpeedtestEndToEndApproved extensions;
+    SpeedtestEndToEndApproved programControl;
     std::unique_ptr<AppContainer> container;
     const std::string identifier =
         "com.example.qiv.speedtest." + std::to_string(::getpid()) + "." + std::to_string(++built());
@@ -89,7 +89,7 @@ struct SpeedtestEndToEnd : ::testing::Test {
         bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
         AppServicesFactory::Options services{.clock = &readings, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(
             settings, bundle,

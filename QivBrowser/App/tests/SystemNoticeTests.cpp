@@ -1,4 +1,4 @@
-#include "QivBrowser/App/SystemNotice.h"
+#include "QivBrowser/App/Services/SystemNotice.h"
 
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"

@@ -8,8 +8,8 @@
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
-#include "QivBrowser/App/DeferredBrowserEngine.h"
-#include "QivBrowser/App/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Eventually.h"
 

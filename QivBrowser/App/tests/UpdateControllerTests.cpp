@@ -1,4 +1,4 @@
-#include "QivBrowser/App/UpdateController.h"
+#include "QivBrowser/App/Services/UpdateController.h"
 
 #include "CoreKit/Async/OneShot.h"
 #include "TestSupport/Gui/Screenshot.h"

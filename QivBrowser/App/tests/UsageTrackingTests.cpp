@@ -1,8 +1,8 @@
-#include "QivBrowser/App/UsageTracking.h"
+#include "QivBrowser/App/Services/UsageTracking.h"
 
+#include "CoreKit/Async/OneShot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
-#include "CoreKit/Async/OneShot.h"
 
 #include <QtCore/QCoreApplication>
 

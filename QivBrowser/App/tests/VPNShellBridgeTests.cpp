@@ -1,20 +1,20 @@
-#include "QivBrowser/App/NotificationOpenAction.h"
-#include "QivBrowser/App/ShellPages.h"
-#include "QivBrowser/App/VPNConnectionRouter.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNConnectionRouter.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/NotificationOpenAction.h"
+#include "QivBrowser/App/Composition/ShellPages.h"
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Home/HeroCard.h"
 #include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
-#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -34,8 +34,8 @@ using Kind = VPNHomeModel::Phase::Kind;
 
 struct VPNShellBridgeTest : VPNModelFixture {
     InMemorySidebarPreferenceStore preferences;
-    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
-        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(),
+                                                                     SidebarDestination::Browser, 1280);
     UserNotificationPoster poster{[] {}, clock};
     std::unique_ptr<VPNShellBridge> bridge;
     int shown = 0;
@@ -246,14 +246,14 @@ TEST(VPNShellBridgeTyping, EditableTextHasFocusTable) {
     EXPECT_FALSE(VPNShellBridge::isTyping(&label));
 }
 
-TEST_F(VPNShellBridgeTest, MenuBarStatusFollowsTheModelWithoutRepeats) {
-    std::vector<MenuBarStatus> published;
-    QObject::connect(bridge.get(), &VPNShellBridge::menuBarStatusChanged,
-                     [&](MenuBarStatus status) { published.push_back(status); });
+TEST_F(VPNShellBridgeTest, TrayStatusFollowsTheModelWithoutRepeats) {
+    std::vector<TrayStatus> published;
+    QObject::connect(bridge.get(), &VPNShellBridge::trayStatusChanged,
+                     [&](TrayStatus status) { published.push_back(status); });
     connectAndHold();
     advance(1s);  // more changes of the connecting model, the same status
-    EXPECT_EQ(published, (std::vector<MenuBarStatus>{MenuBarStatus::Connecting}));
-    EXPECT_EQ(bridge->menuBarStatus(), MenuBarStatus::Connecting);
+    EXPECT_EQ(published, (std::vector<TrayStatus>{TrayStatus::Connecting}));
+    EXPECT_EQ(bridge->trayStatus(), TrayStatus::Connecting);
 }
 
 // At quit a connect in progress is cancelled and the wait for idle is bounded

@@ -3,7 +3,7 @@
 // object with a build mark. The marked files are the stand-in modules the
 // build makes for these tests (QivBrowser/TestModules/).
 
-#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
 #include "TestSupport/TemporaryFolder.h"
 

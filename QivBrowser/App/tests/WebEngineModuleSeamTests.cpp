@@ -4,8 +4,8 @@
 // build's check of that (cmake/QivWebEngineModuleSymbols.cmake) fails, and
 // names the symbol, when either side is off.
 
-#include "QivBrowser/App/WebEngineBuildNote.h"
-#include "QivBrowser/Engine/WebEngineModule.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModule.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -49,9 +49,9 @@ ToolRun run(const QString& program, const QStringList& arguments) {
 // The dynamic symbols of `file`, `kind` being --defined-only or --undefined-only,
 // without their versions; `oursOnly` keeps those of our own code (namespace qiv).
 Names dynamicSymbols(const fs::path& file, const char* kind, bool oursOnly) {
-    const ToolRun listed = run(QStringLiteral(QIV_TEST_NM), {QStringLiteral("-D"), QString::fromLatin1(kind),
-                                                        QStringLiteral("--format=posix"),
-                                                        QString::fromStdString(file.string())});
+    const ToolRun listed =
+        run(QStringLiteral(QIV_TEST_NM), {QStringLiteral("-D"), QString::fromLatin1(kind),
+                                          QStringLiteral("--format=posix"), QString::fromStdString(file.string())});
     EXPECT_TRUE(listed.finished && listed.exitCode == 0) << listed.output;
     Names names;
     std::istringstream lines(listed.output);
@@ -83,7 +83,8 @@ const fs::path needsList = QIV_TEST_WEB_ENGINE_NEEDS;
 
 // The symbol script over `arguments` (-D settings), as the build runs it.
 ToolRun symbolScript(const QStringList& arguments) {
-    QStringList all{QStringLiteral("-DNM=" QIV_TEST_NM), QStringLiteral("-DMODULE=") + QString::fromStdString(module.string())};
+    QStringList all{QStringLiteral("-DNM=" QIV_TEST_NM),
+                    QStringLiteral("-DMODULE=") + QString::fromStdString(module.string())};
     all << arguments << QStringLiteral("-P") << QStringLiteral(QIV_TEST_MODULE_SYMBOLS_SCRIPT);
     return run(QStringLiteral(QIV_TEST_CMAKE), all);
 }
@@ -106,7 +107,7 @@ TEST(WebEngineModuleSeam, TheListWrittenFromTheModuleNamesEachSymbolItTakesOnce)
     const fs::path list = folder.path() / "needs.list";
     const fs::path externs = folder.path() / "needs.ld";
     const ToolRun written = symbolScript({QStringLiteral("-DLIST=") + QString::fromStdString(list.string()),
-                                      QStringLiteral("-DEXTERN=") + QString::fromStdString(externs.string())});
+                                          QStringLiteral("-DEXTERN=") + QString::fromStdString(externs.string())});
     ASSERT_TRUE(written.finished && written.exitCode == 0) << written.output;
     const std::string listed = contents(list);
     EXPECT_EQ(listed, contents(needsList));
@@ -147,8 +148,9 @@ TEST(WebEngineModuleSeam, TheBuildsCheckFailsNamingTheSymbolWhenEitherSideIsOff)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const ToolRun checked = symbolScript({QStringLiteral("-DPROGRAM=") + QString::fromStdString(row.program.string()),
-                                          QStringLiteral("-DLIST=") + QString::fromStdString(row.list.string())});
+        const ToolRun checked =
+            symbolScript({QStringLiteral("-DPROGRAM=") + QString::fromStdString(row.program.string()),
+                          QStringLiteral("-DLIST=") + QString::fromStdString(row.list.string())});
         ASSERT_TRUE(checked.finished) << checked.output;
         if (row.says.empty()) {
             EXPECT_EQ(checked.exitCode, 0) << checked.output;

@@ -1,18 +1,19 @@
 // The entry of the web engine's module (WebEngineModule.h).
 
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModule.h"
 #include "QivBrowser/Engine/WebBrowserEngine.h"
-#include "QivBrowser/App/WebEngineBuildNote.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
-#include "QivBrowser/Engine/WebEngineModule.h"
 
 // The build mark, where the loader reads it before loading this module (a
 // note of its own) and, through this symbol, once loaded, before its entry.
 extern "C" __attribute__((visibility("default"), used, section(".note.qiv.web-engine-build"), aligned(4)))
 const qiv::WebEngineBuildNote::Note qiv_web_engine_build = qiv::WebEngineBuildNote::make(QIV_WEB_ENGINE_BUILD);
 
-extern "C" __attribute__((visibility("default"))) void qiv_web_engine_maker(
-    const qiv::Clock* clock, qiv::Sleeper* sleeper, qiv::BrowserEngineMaker* maker) {
+extern "C" __attribute__((visibility("default"))) void qiv_web_engine_maker(const qiv::Clock* clock,
+                                                                            qiv::Sleeper* sleeper,
+                                                                            qiv::BrowserEngineMaker* maker) {
     // Only the program's loader calls this, once, before any profile exists:
     // the engine's URL schemes can be registered until its context starts.
     qiv::registerWebEngineSchemes();

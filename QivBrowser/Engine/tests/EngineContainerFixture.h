@@ -2,7 +2,7 @@
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/Engine/WebBrowserEngine.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
@@ -26,12 +26,12 @@
 namespace qiv::test {
 
 // The system's approval of the tunnel program, as an installed program has it.
-struct EngineContainerApproval final : SystemExtensionControlling {
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
-        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+struct EngineContainerApproval final : TunnelProgramControlling {
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override {
+        co_return std::vector<TunnelProgramRecord>{{TunnelProgramVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
-        co_return SystemExtensionApproval::approved();
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override {
+        co_return TunnelProgramApproval::approved();
     }
 };
 
@@ -95,7 +95,7 @@ public:
     void build(AppContainer::BrowserEngineMaker maker = {}, UserNotificationPoster::Options notifications = {}) {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
-        services.extensions = &extensions;
+        services.programControl = &programControl;
         services.installPrefix = folder.path() / "prefix";
         if (!maker) maker = WebBrowserEngine::maker(clock, clock);
         settings = std::make_unique<QSettingsKeyValueStore>(
@@ -112,7 +112,7 @@ public:
     TemporaryFolder folder;
     ManualClock clock;
     RunningDevBackend backend{clock};
-    EngineContainerApproval extensions;
+    EngineContainerApproval programControl;
     std::unique_ptr<QSettingsKeyValueStore> settings;
     std::unique_ptr<AppContainer> container;
 

@@ -3,7 +3,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "TestSupport/Gui/Screenshot.h"

@@ -141,7 +141,7 @@ TEST(TunnelInstallerRefusalTest,
         {"a 2 KB version", {{"version", std::string(2048, '1')}}, "", Exit::validationFailed},
         {"a member the application does not know", {{"run", "/bin/sh"}}, "", Exit::validationFailed},
         {"a manifest larger than the application reads", nlohmann::json::object(),
-         std::string(EmbeddedSystemExtension::maxManifestBytes, ' '), Exit::copyDamaged},
+         std::string(EmbeddedTunnelProgram::maxManifestBytes, ' '), Exit::copyDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

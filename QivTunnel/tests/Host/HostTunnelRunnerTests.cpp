@@ -602,7 +602,7 @@ TEST(HostTunnelRunnerEndToEnd, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
     expectHostClean(f.state);
 }
 
-// A start as the provider-manager controller makes it: no options, the VPN
+// A start as the shared-file controller makes it: no options, the VPN
 // configuration naming the owner's shared folder, whose files are the owner's.
 struct SharedFolderStart {
     fs::path directory = NetnsTest::context().workDir / "home" / "shared";

@@ -8,11 +8,11 @@
 #include "SettingsFeature/Views/About/AboutPageView.h"
 #include "SettingsFeature/Views/About/AboutPromptOverlay.h"
 #include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
+#include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
-#include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
-#include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
@@ -40,8 +40,8 @@ bool SettingsPagesView::handles(std::optional<DesignFrame> frame) {
     return frame && frames().contains(*frame);
 }
 
-SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame,
-                                     Sleeper& sleeper, QWidget* parent)
+SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame, Sleeper& sleeper,
+                                     QWidget* parent)
     : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame), sleeper_(sleeper) {
     setObjectName(QStringLiteral("settingsPages"));
     page_ = makePage();
@@ -116,8 +116,7 @@ QWidget* SettingsPagesView::makePage() {
         case DesignFrame::M23: return new AboutPageView(feature_.about());
         case DesignFrame::M15:
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
-        case DesignFrame::M22:
-            return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
+        case DesignFrame::M22: return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
         case DesignFrame::M16:
             return new SupportCenterPageView(feature_.supportCenter(), feature_.supportChat(),
                                              shell_->stacksTwoColumnPages(), sleeper_);
@@ -130,7 +129,7 @@ void SettingsPagesView::followShell() {
     const bool stacked = shell_->stacksTwoColumnPages();
     if (stacked_ == stacked) return;
     stacked_ = stacked;
-    // The messages, support and invitation pages take `stacked` here once they are composed.
+    // The two-column pages stack their columns in a narrow window.
     if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
     if (auto* invite = qobject_cast<InvitePageView*>(page_)) invite->setStacked(stacked);
     if (auto* support = qobject_cast<SupportCenterPageView*>(page_)) support->setStacked(stacked);
@@ -150,8 +149,8 @@ void SettingsPagesView::followConsent() {
     if (!pending || consentDialog_) return;
     const DataSharingConsent consent = *pending;
     const auto [title, message] = SettingsStrings::consentCopy(consent);
-    QLabel* note = makeSettingsLabel(SettingsStrings::consentNote(), QivTypography::caption,
-                                     QivColors::Text::tertiary, nullptr, true);
+    QLabel* note = makeSettingsLabel(SettingsStrings::consentNote(), QivTypography::caption, QivColors::Text::tertiary,
+                                     nullptr, true);
     note->setContentsMargins(0, consentNoteTop, 0, 0);
     note->setObjectName(QStringLiteral("consentNote"));
     QPointer<DataSharingConsentCenter> centre(&feature_.consents());

@@ -24,9 +24,8 @@ class QivToastOverlay;
 // the bottom), the settings toast over it (else the about page's, which
 // goes with it) and the area's dialogs over everything, the data-sharing consent
 // dialog on top while the consent centre waits for an answer. It keeps no
-// state of its own; it follows the shell and the feature's models. A page
-// whose feature is not composed yet shows its stand-in card. The feature, the
-// shell and the sleeper (the toast's 3 seconds) must outlive it.
+// state of its own; it follows the shell and the feature's models. The
+// feature, the shell and the sleeper (the toast's 3 seconds) must outlive it.
 class SettingsPagesView : public QWidget {
     Q_OBJECT
 

@@ -10,8 +10,8 @@
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
+#include "VPNFeature/Views/Kit/DialogKeys.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
-#include "VPNFeature/Views/Prompt/DialogKeys.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -168,9 +168,8 @@ QStringList AuthorizationGuideView::buttonTexts() const {
 }
 
 void AuthorizationGuideView::follow() {
-    const auto steps =
-        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
-                                                     model_.trayShown());
+    const auto steps = VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
+                                                                    model_.trayShown());
     if (steps != steps_) rebuildSteps(steps);
     const AuthorizationGuidePage page =
         VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());

@@ -10,7 +10,7 @@
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
-#include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
+#include "DomainKit/VPN/TunnelProgramSettingsGuide.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
@@ -238,11 +238,11 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
             content->addLayout(row);
             break;
         }
-        case AuthorizationGuidePage::Kind::SystemExtension: {
+        case AuthorizationGuidePage::Kind::TunnelProgram: {
             content->setSpacing(12);
             content->addWidget(symbol(u"lock.fill", QivColors::Icon::secondary, 34, card), 0, Qt::AlignHCenter);
-            content->addWidget(label(QString::fromUtf8(SystemExtensionSettingsGuide::current().data(),
-                                                       qsizetype(SystemExtensionSettingsGuide::current().size())),
+            content->addWidget(label(QString::fromUtf8(TunnelProgramSettingsGuide::current().data(),
+                                                       qsizetype(TunnelProgramSettingsGuide::current().size())),
                                      QivTypography::labelMedium, QivColors::Text::primary, card, Qt::AlignCenter,
                                      true));
             auto* field = new PictureBar(QivColors::Background::card, 9, 38, card);
@@ -395,9 +395,8 @@ void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
 }
 
 void AuthorizationGuideWindowView::follow() {
-    const auto steps =
-        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
-                                                     model_.trayShown());
+    const auto steps = VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
+                                                                    model_.trayShown());
     if (steps != steps_) rebuildSteps(steps);
     const AuthorizationGuidePage page =
         VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
@@ -444,8 +443,8 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         inside->addStretch(1);
         inside->addWidget(new BusyIndicator(row));
         inside->addWidget(
-            label(authorizationGuideWindowViewText(page.kind() == Kind::SystemExtension ? Texts::waitingForAdministrator
-                                                                                        : Texts::savingConfiguration),
+            label(authorizationGuideWindowViewText(page.kind() == Kind::TunnelProgram ? Texts::waitingForAdministrator
+                                                                                      : Texts::savingConfiguration),
                   QivTypography::caption, QivColors::Text::secondary, row));
         inside->addStretch(1);
         layout->addWidget(row, 0, Qt::AlignHCenter);

@@ -7,8 +7,8 @@
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
+#include "VPNFeature/Views/Kit/DialogKeys.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
-#include "VPNFeature/Views/Prompt/DialogKeys.h"
 #include "VPNFeature/Views/Prompt/VPNPromptTexts.h"
 
 #include <QtGui/QPainter>

@@ -4,7 +4,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Prompt/DialogKeys.h"
+#include "VPNFeature/Views/Kit/DialogKeys.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>

@@ -5,6 +5,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Speedtest/HistoryListView.h"
@@ -26,11 +27,12 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
     auto* headerRow = new QHBoxLayout(header);
     // The title's line at the top of the header, the button centred on it.
     headerRow->setContentsMargins(0, 0, 0, int(headerHeight - QivTypography::cardTitle.lineHeight));
-    headerRow->addWidget(
-        makeVPNLabel(QStringLiteral("测速记录"), QivTypography::cardTitle, QivColors::Text::primary, header), 0,
-        Qt::AlignVCenter);
+    headerRow->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::speedtestHistoryTitle), QivTypography::cardTitle,
+                                      QivColors::Text::primary, header),
+                         0, Qt::AlignVCenter);
     headerRow->addStretch(1);
-    clear_ = new QivButton(QStringLiteral("清空"), QivButtonStyle::link(QivColors::Text::tertiary), header);
+    clear_ = new QivButton(QString::fromUtf8(VPNStrings::speedtestClearHistory),
+                           QivButtonStyle::link(QivColors::Text::tertiary), header);
     clear_->setObjectName(QStringLiteral("speedtest.clearHistory"));
     connect(clear_, &QAbstractButton::clicked, this, [this] { model_.requestClearHistory(); });
     headerRow->addWidget(clear_, 0, Qt::AlignVCenter);
@@ -43,7 +45,7 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
     emptyPane_ = new QWidget(this);
     auto* emptyStack = new QVBoxLayout(emptyPane_);
     emptyStack->setContentsMargins(0, int(emptyTop), 0, 0);
-    empty_ = makeVPNLabel(QStringLiteral("测速完成后，结果会保存在这台电脑上"), QivTypography::caption,
+    empty_ = makeVPNLabel(QString::fromUtf8(VPNStrings::speedtestHistoryEmpty), QivTypography::caption,
                           QivColors::Text::tertiary, emptyPane_, Qt::AlignLeft | Qt::AlignTop, true);
     empty_->setObjectName(QStringLiteral("speedtest.history.empty"));
     emptyStack->addWidget(empty_);

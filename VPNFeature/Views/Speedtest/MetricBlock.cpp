@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/MonospacedDigits.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestMetrics.h"
 
@@ -37,13 +38,13 @@ QString metricBlockWidened(const QFont& font, const QString& text) {
 MetricBlock::MetricBlock(SpeedtestMetric metric, QWidget* parent) : QWidget(parent), metric_(std::move(metric)) {
     setObjectName(QStringLiteral("speedtest.metric.") + metric_.id());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setAccessibleName(metric_.label + QStringLiteral("，") + metric_.value);
+    setAccessibleName(QString::fromUtf8(VPNStrings::speedtestMetricName).arg(metric_.label, metric_.value));
 }
 
 void MetricBlock::setMetric(SpeedtestMetric metric) {
     if (metric == metric_) return;
     metric_ = std::move(metric);
-    setAccessibleName(metric_.label + QStringLiteral("，") + metric_.value);
+    setAccessibleName(QString::fromUtf8(VPNStrings::speedtestMetricName).arg(metric_.label, metric_.value));
     updateGeometry();
     update();
 }

@@ -7,6 +7,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -192,16 +193,16 @@ void ServerMenu::rebuild() {
     }
     entries_.clear();
     status_ = nullptr;
-    entries_.push_back(
-        option(QStringLiteral("自动选择（延迟最低）"), std::nullopt, !state.preferredServerId, std::nullopt));
+    entries_.push_back(option(QString::fromUtf8(VPNStrings::speedtestAutoServer), std::nullopt,
+                              !state.preferredServerId, std::nullopt));
     for (const SpeedtestServerOption& server : state.serverOptions)
         entries_.push_back(option(QString::fromStdString(server.name), server.countryCode,
                                   state.preferredServerId == server.id, server.id));
     for (QAbstractButton* entry : entries_) stack->addWidget(entry);
     if (state.serverOptions.empty()) {
-        status_ = makeVPNLabel(
-            state.isLoadingServers ? QStringLiteral("正在获取测速服务器…") : QStringLiteral("暂时没有可选的测速服务器"),
-            QivTypography::caption, QivColors::Text::tertiary, this);
+        status_ = makeVPNLabel(state.isLoadingServers ? QString::fromUtf8(VPNStrings::speedtestLoadingServers)
+                                                      : QString::fromUtf8(VPNStrings::speedtestNoServers),
+                               QivTypography::caption, QivColors::Text::tertiary, this);
         status_->setObjectName(QStringLiteral("status"));
         status_->setFixedHeight(ServerMenu::entryHeight);
         status_->setContentsMargins(serverMenuEntryPadding, 0, serverMenuEntryPadding, 0);
@@ -215,7 +216,8 @@ ServerCard::ServerCard(SpeedtestModel& model, QWidget* parent) : QWidget(parent)
     stack->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
     stack->setSpacing(int(spacing));
     // Lines at their styles' heights: the card's 154 holds exactly its content.
-    QLabel* title = makeVPNLabel(QStringLiteral("测速线路"), QivTypography::cardTitle, QivColors::Text::primary, this);
+    QLabel* title = makeVPNLabel(QString::fromUtf8(VPNStrings::speedtestServerTitle), QivTypography::cardTitle,
+                                 QivColors::Text::primary, this);
     title->setFixedHeight(int(QivTypography::cardTitle.lineHeight));
     stack->addWidget(title);
 
@@ -246,9 +248,10 @@ ServerCard::ServerCard(SpeedtestModel& model, QWidget* parent) : QWidget(parent)
     texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(6);
-    change_ = new QivButton(QStringLiteral("更换"), QivButtonStyle::link(QivColors::Brand::focus), row_);
+    change_ = new QivButton(QString::fromUtf8(VPNStrings::speedtestChangeServer),
+                            QivButtonStyle::link(QivColors::Brand::focus), row_);
     change_->setObjectName(QStringLiteral("speedtest.changeServer"));
-    change_->setAccessibleName(QStringLiteral("更换测速服务器"));
+    change_->setAccessibleName(QString::fromUtf8(VPNStrings::speedtestChangeServerName));
     connect(change_, &QAbstractButton::clicked, this, &ServerCard::openMenu);
     row->addWidget(change_, 0, Qt::AlignVCenter);
     stack->addWidget(row_);

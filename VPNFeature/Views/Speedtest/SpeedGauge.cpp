@@ -4,6 +4,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Presentation/SpeedtestFormat.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestMetrics.h"
 
@@ -120,8 +121,8 @@ QPointF SpeedGauge::point(double radius, double degrees) {
 }
 
 QString SpeedGauge::accessibleText(std::optional<double> needle) {
-    if (!needle) return QStringLiteral("尚未测速");
-    return QStringLiteral("当前速度 ") + SpeedtestFormat::readout(*needle) + QStringLiteral(" Mbps");
+    if (!needle) return QString::fromUtf8(VPNStrings::speedtestNotYet);
+    return QString::fromUtf8(VPNStrings::speedtestCurrentSpeed).arg(SpeedtestFormat::readout(*needle));
 }
 
 void SpeedGauge::paint(QPainter& painter, std::optional<double> needle, const QString& endLabel) {

@@ -1,6 +1,7 @@
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
 
 #include "DesignKit/Views/QivButton.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 
@@ -15,8 +16,9 @@ namespace {
 SimpleDialog* speedtestConfirmCard(const QString& title, const QString& message, const QString& confirm,
                                    std::function<void()> onConfirm, std::function<void()> onCancel) {
     auto* card = new SimpleDialog(title, message, {confirm, std::move(onConfirm)}, std::nullopt,
-                                  {QStringLiteral("取消"), std::move(onCancel)});
-    if (auto* button = qobject_cast<QivButton*>(card->primaryButton())) button->setButtonStyle(QivButtonStyle::danger(44));
+                                  {QString::fromUtf8(VPNStrings::cancel), std::move(onCancel)});
+    if (auto* button = qobject_cast<QivButton*>(card->primaryButton()))
+        button->setButtonStyle(QivButtonStyle::danger(44));
     return card;
 }
 
@@ -40,8 +42,9 @@ void SpeedtestPromptOverlay::setState(const SpeedtestModelState& state) {
         return;
     }
     card_ = speedtestConfirmCard(
-        QStringLiteral("清空测速记录？"), QStringLiteral("将清空这台电脑上的全部测速记录。"), QStringLiteral("清空"),
-        [this] { Q_EMIT confirmClearRequested(); }, [this] { Q_EMIT cancelClearRequested(); });
+        QString::fromUtf8(VPNStrings::speedtestClearTitle), QString::fromUtf8(VPNStrings::speedtestClearMessage),
+        QString::fromUtf8(VPNStrings::speedtestClearHistory), [this] { Q_EMIT confirmClearRequested(); },
+        [this] { Q_EMIT cancelClearRequested(); });
     card_->setFixedWidth(cardWidth);
     container_ = new ModalContainer(
         cardWidth, [this] { Q_EMIT cancelClearRequested(); }, card_, this);

@@ -4,6 +4,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 
 #include <QtGui/QPainter>
@@ -46,8 +47,8 @@ SpeedtestUnavailableView::SpeedtestUnavailableView(QWidget* parent) : QWidget(pa
                                         devicePixelRatioF()));
     symbol->setFixedSize(symbolSize, symbolSize);
     stack->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* label = makeVPNLabel(QStringLiteral("网络测速暂不可用"), QivTypography::cardTitle, QivColors::Text::primary,
-                               card, Qt::AlignCenter);
+    auto* label = makeVPNLabel(QString::fromUtf8(VPNStrings::speedtestUnavailable), QivTypography::cardTitle,
+                               QivColors::Text::primary, card, Qt::AlignCenter);
     label->setObjectName(QStringLiteral("vpn.speedtestUnavailable.text"));
     stack->addWidget(label);
     stack->addStretch(1);

@@ -38,8 +38,8 @@ TEST_F(InWindowGuide, EachPageShowsItsTextsAndButtons) {
         const char* defaultID;  // none: no default button
         const char* cancelID;
     } cases[] = {
-        {Page::SystemExtension, false, {u8("去授权"), u8("暂不")}, "vpn.authorize", ""},
-        {Page::SystemExtension, true, {u8("取消")}, nullptr, "vpn.cancelAuthorization"},
+        {Page::TunnelProgram, false, {u8("去授权"), u8("暂不")}, "vpn.authorize", ""},
+        {Page::TunnelProgram, true, {u8("取消")}, nullptr, "vpn.cancelAuthorization"},
         {Page::VpnConfiguration, false, {u8("去授权"), u8("暂不")}, "vpn.authorize", ""},
         {Page::VpnConfiguration, true, {u8("取消")}, nullptr, "vpn.cancelAuthorization"},
         {Page::MoveToApplications, false, {u8("暂不")}, nullptr, ""},
@@ -83,7 +83,7 @@ TEST_F(InWindowGuide, EachPageShowsItsTextsAndButtons) {
 // Without a tray the third step says that closing the window ends the
 // connection, and it follows a tray that comes, live.
 TEST_F(InWindowGuide, TheTrayStepFollowsTheTray) {
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     model->connection().setTrayShown(false);
     AuthorizationGuideView* view = nullptr;
     auto frame = host(view);
@@ -112,9 +112,9 @@ TEST_F(InWindowGuide, ReturnAndEscape) {
         bool promptStays;
         bool disconnected;
     } cases[] = {
-        {"return answers yes", Page::SystemExtension, false, Qt::Key_Return, true, true, false},
-        {"escape answers no", Page::SystemExtension, false, Qt::Key_Escape, false, false, false},
-        {"escape cancels the authorization", Page::SystemExtension, true, Qt::Key_Escape, false, false, true},
+        {"return answers yes", Page::TunnelProgram, false, Qt::Key_Return, true, true, false},
+        {"escape answers no", Page::TunnelProgram, false, Qt::Key_Escape, false, false, false},
+        {"escape cancels the authorization", Page::TunnelProgram, true, Qt::Key_Escape, false, false, true},
         {"escape cancels the saving", Page::VpnConfiguration, true, Qt::Key_Escape, false, false, true},
         {"return has nothing to press while waiting", Page::VpnConfiguration, true, Qt::Key_Return, true, true, false},
         {"escape on the install page answers no", Page::MoveToApplications, false, Qt::Key_Escape, false, false, false},

@@ -47,8 +47,8 @@ struct PageCase {
 };
 
 const PageCase pageCases[] = {
-    {Page::SystemExtension, false, "去授权", "vpn.guide.authorize", nullptr, "暂不"},
-    {Page::SystemExtension, true, nullptr, nullptr, "等待管理员授权…", "取消"},
+    {Page::TunnelProgram, false, "去授权", "vpn.guide.authorize", nullptr, "暂不"},
+    {Page::TunnelProgram, true, nullptr, nullptr, "等待管理员授权…", "取消"},
     {Page::VpnConfiguration, false, "去授权", "vpn.guide.authorize", nullptr, "暂不"},
     {Page::VpnConfiguration, true, nullptr, nullptr, "正在保存 VPN 配置…", "取消"},
     {Page::MoveToApplications, false, "在文件管理器中显示", "vpn.guide.reveal", nullptr, "暂不"},
@@ -104,8 +104,8 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         EXPECT_EQ(view.whyText(), VPNHomePresentation::authorizationWhyText());
         // The explanation never squeezes the picture.
         EXPECT_GE(view.illustration()->parentWidget()->height(), 235);
-        if (c.page == Page::SystemExtension && !c.waiting)
-            showAndGrab(view, QStringLiteral("guide-window-system-extension-why"));
+        if (c.page == Page::TunnelProgram && !c.waiting)
+            showAndGrab(view, QStringLiteral("guide-window-tunnel-program-why"));
         QTest::mouseClick(view.whyButton(), Qt::LeftButton);
         EXPECT_FALSE(view.showsWhy());
     }
@@ -123,10 +123,10 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
         bool disconnected;
         int reveals;
     } cases[] = {
-        {"return authorizes", Page::SystemExtension, false, Qt::Key_Return, true, true, false, 0},
-        {"escape declines", Page::SystemExtension, false, Qt::Key_Escape, false, false, false, 0},
+        {"return authorizes", Page::TunnelProgram, false, Qt::Key_Return, true, true, false, 0},
+        {"escape declines", Page::TunnelProgram, false, Qt::Key_Escape, false, false, false, 0},
         {"return authorizes the configuration", Page::VpnConfiguration, false, Qt::Key_Return, true, true, false, 0},
-        {"escape while waiting cancels", Page::SystemExtension, true, Qt::Key_Escape, false, false, true, 0},
+        {"escape while waiting cancels", Page::TunnelProgram, true, Qt::Key_Escape, false, false, true, 0},
         {"escape while saving cancels", Page::VpnConfiguration, true, Qt::Key_Escape, false, false, true, 0},
         {"return while waiting does nothing", Page::VpnConfiguration, true, Qt::Key_Return, true, true, false, 0},
         {"return reveals the application", Page::MoveToApplications, false, Qt::Key_Return, false, true, false, 1},
@@ -156,7 +156,7 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
 }
 
 TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswering) {
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     ShellWindowModalHost host;
     model->connection().attachWindowModalLayer(host, [] { return nullptr; });
     ASSERT_TRUE(host.isPresenting());  // the guide is in the main window until a window of its own exists
@@ -202,7 +202,7 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        raiseGuide(Page::SystemExtension, c.waiting);
+        raiseGuide(Page::TunnelProgram, c.waiting);
         tunnel.calls.clear();
         AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
         ASSERT_NE(presenter.window(), nullptr);
@@ -218,7 +218,7 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
 }
 
 TEST_F(GuideWindow, TheSameWindowComesBackForTheNextGuide) {
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
     QWidget* first = presenter.window();
     ASSERT_NE(first, nullptr);
@@ -260,7 +260,7 @@ TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForwar
     model->connection().startObserving();
     AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
     settle();
-    tunnel.authorizations.yield(TunnelAuthorizationStatus{SystemExtensionApproval::notInstalled(), false});
+    tunnel.authorizations.yield(TunnelAuthorizationStatus{TunnelProgramApproval::notInstalled(), false});
     tunnel.permission = false;
     tunnel.permissionDialog = 100s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));

@@ -343,7 +343,7 @@ TEST_F(VPNMainWindow, FromOnePromptToAnotherTheLayerStaysAndShowsTheNewDialog) {
 }
 
 TEST_F(VPNMainWindow, TheGuideCoversTheWindowUntilItHasAWindowOfItsOwn) {
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     open();
     waitForTheFade();
     ASSERT_EQ(shell->modalHost().activeID(), QStringLiteral("vpn"));

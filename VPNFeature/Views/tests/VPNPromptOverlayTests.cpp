@@ -6,9 +6,9 @@
 #include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -172,7 +172,7 @@ TEST_F(PromptOverlay, TheSecondaryButtonHasNoKeyAndChoosesAnotherServer) {
 
 TEST_F(PromptOverlay, ABackdropClickDismissesAndAnswersAWaitingConnectNo) {
     // The guide a connect waits for: the click answers no and the attempt ends.
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     ASSERT_TRUE(model->connection().hasPendingDecision());
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
@@ -309,7 +309,7 @@ TEST_F(PromptOverlay, TheVPNSourceIsAConnectionLayerExactlyWhileAPromptShows) {
 }
 
 TEST_F(PromptOverlay, TheGuideInItsOwnWindowTakesNoLayer) {
-    raiseGuide(Page::SystemExtension, false);
+    raiseGuide(Page::TunnelProgram, false);
     model->connection().setPresentsAuthorizationGuideInWindow(true);
     ShellWindowModalHost host;
     VPNPromptOverlay::attach(model->connection(), host);

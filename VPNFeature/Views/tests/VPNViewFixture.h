@@ -29,7 +29,7 @@ struct VPNViewFixture : VPNModelFixture {
         return *model;
     }
 
-    enum class GuidePage { SystemExtension, VpnConfiguration, MoveToApplications };
+    enum class GuidePage { TunnelProgram, VpnConfiguration, MoveToApplications };
 
     // A connect that stops at the guide on `page`; `waiting` answers yes, so
     // the administrator's authorization is being waited for.
@@ -39,8 +39,8 @@ struct VPNViewFixture : VPNModelFixture {
         model->connection().startObserving();
         settle();
         tunnel.authorizations.yield(TunnelAuthorizationStatus{page == GuidePage::VpnConfiguration
-                                                                  ? SystemExtensionApproval::approved()
-                                                                  : SystemExtensionApproval::notInstalled(),
+                                                                  ? TunnelProgramApproval::approved()
+                                                                  : TunnelProgramApproval::notInstalled(),
                                                               false});
         tunnel.permission = false;
         tunnel.permissionDialog = 100s;
@@ -58,7 +58,7 @@ struct VPNViewFixture : VPNModelFixture {
 
     static const char* name(GuidePage page) {
         switch (page) {
-            case GuidePage::SystemExtension: return "system-extension";
+            case GuidePage::TunnelProgram: return "tunnel-program";
             case GuidePage::VpnConfiguration: return "vpn-configuration";
             case GuidePage::MoveToApplications: return "install-first";
         }

@@ -1,8 +1,8 @@
 #include "VPNSystem/tests/EndToEnd/SystemTunnelRig.h"
 
-#include "TunnelSupport/Service/TunnelPeerRequirement.h"
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/RunTask.h"
+#include "TunnelSupport/Service/TunnelPeerRequirement.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The program's version as the stand-in approval reports it, installed and embedded alike.
-const SystemExtensionVersion programVersion{"1", "0.1.0"};
+const TunnelProgramVersion programVersion{"1", "0.1.0"};
 constexpr const char* providerBundleIdentifier = "qiv.tunnel";
 
 using Sequence = std::shared_ptr<std::atomic<std::uint64_t>>;
@@ -105,13 +105,13 @@ devbackend::BackendOptions SystemTunnelRig::defaultBackend() {
     return options;
 }
 
-QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> SystemTunnelRig::ApprovedProgram::queryRecords() {
-    co_return std::vector<SystemExtensionRecord>{{programVersion, true, false, false}};
+QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> SystemTunnelRig::ApprovedProgram::queryRecords() {
+    co_return std::vector<TunnelProgramRecord>{{programVersion, true, false, false}};
 }
 
-QCoro::Task<SystemExtensionApproval> SystemTunnelRig::ApprovedProgram::activate(
-    std::function<void(SystemExtensionApproval)>, CancelToken) {
-    co_return SystemExtensionApproval::approved();
+QCoro::Task<TunnelProgramApproval> SystemTunnelRig::ApprovedProgram::activate(
+    std::function<void(TunnelProgramApproval)>, CancelToken) {
+    co_return TunnelProgramApproval::approved();
 }
 
 SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(options.backend)) {
@@ -166,7 +166,7 @@ SystemTunnelRig::~SystemTunnelRig() {
 
 std::unique_ptr<SystemTunnelController> SystemTunnelRig::restartedController() {
     return std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
-        .extensions = extensions_,
+        .programControl = programControl_,
         .managers = *managers,
         .delivery = delivery,
         .pendingClear = pendingClear,

@@ -8,13 +8,13 @@
 #include "DomainKit/Retry/TaskRetryScheduler.h"
 #include "DomainKit/VPN/ConnectVPNUseCase.h"
 #include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Netns/TunnelProgramRun.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VPNSystem/Controller/SystemTunnelController.h"
 #include "VPNSystem/HandOff/TunnelConfigServiceClient.h"
 #include "VPNSystem/Program/TunnelProgramAdapters.h"
 #include "VPNSystem/Status/TunnelAuthenticationGuard.h"
-#include "TestSupport/Data/RunningDevBackend.h"
-#include "TestSupport/Netns/TunnelProgramRun.h"
-#include "TestSupport/TemporaryFolder.h"
 
 #include <atomic>
 #include <chrono>
@@ -87,10 +87,9 @@ private:
         QCoro::Task<std::vector<LatencyHint>> probeLatency(std::vector<ProbeTarget>) override { co_return {}; }
     };
     // The system's approval of the tunnel program (unit-tested with the real evaluation elsewhere).
-    struct ApprovedProgram final : SystemExtensionControlling {
-        QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override;
-        QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                      CancelToken) override;
+    struct ApprovedProgram final : TunnelProgramControlling {
+        QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override;
+        QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)>, CancelToken) override;
     };
 
     TimerSleeper transportTimer_;
@@ -99,7 +98,7 @@ private:
     TemporaryFolder folder_;
     NoLatency prober_;
     TaskRetryScheduler retries_{sleeper};
-    ApprovedProgram extensions_;
+    ApprovedProgram programControl_;
     InMemoryKeyValueStore settings_;
     Nanoseconds pollInterval_ = SystemTunnelController::defaultPollInterval;
 
