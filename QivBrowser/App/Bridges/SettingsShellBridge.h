@@ -53,8 +53,9 @@ public:
     struct Options {
         // Elapsed time that goes on while the machine sleeps (the launch's
         // 120 seconds are the user's), which must outlive the bridge; none:
-        // the kernel's boot-time clock.
-        const Clock* launchClock = nullptr;
+        // the kernel's boot-time clock. (No member initializer: the options
+        // are a default argument of the constructor below.)
+        const Clock* launchClock;
         // The application's one opener of outside addresses; empty: the desktop's.
         OpenURL openExternally;
     };
