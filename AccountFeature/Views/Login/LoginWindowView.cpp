@@ -8,6 +8,7 @@
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
+#include "AccountFeature/Views/Kit/AccountShrinkingLabel.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
+#include "AccountFeature/Views/Kit/AccountShrinkingLabel.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Login/LoginWindowContent.h"
 #include "DesignKit/Tokens/QivTextStyle.h"

@@ -10,6 +10,7 @@
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
+#include "AccountFeature/Views/Kit/AccountElidedLabel.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"

@@ -5,6 +5,7 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountElidedLabel.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"

@@ -12,6 +12,7 @@
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Kit/SettingsTextField.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -2,6 +2,7 @@
 
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Kit/SettingsTextField.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -69,40 +69,6 @@ private:
     int size_;
 };
 
-// The FAQ row's toggle: the title, the open or closed glyph, and the divider
-// over its top edge.
-class SupportPageFAQToggle : public QAbstractButton {
-public:
-    SupportPageFAQToggle(const QString& title, bool expanded) : expanded_(expanded) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(FAQRow::toggleHeight);
-        setAccessibleName(title);
-        setAccessibleDescription(expanded ? SettingsStrings::faqExpanded() : SettingsStrings::faqCollapsed());
-    }
-
-    QString glyph() const { return expanded_ ? QStringLiteral("⌄") : QStringLiteral("›"); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (isDown()) painter.setOpacity(0.6);
-        painter.fillRect(QRect(0, 0, width(), 1), QivColors::Border::divider.color());
-        qivTextStyle(painter, QivTypography::body);
-        const QFontMetrics metrics(QivTypography::body.font());
-        const int glyphWidth = metrics.horizontalAdvance(glyph());
-        qivForeground(painter, QivColors::Text::tertiary);
-        painter.drawText(QRect(width() - glyphWidth, 0, glyphWidth, height()), Qt::AlignCenter, glyph());
-        qivForeground(painter, QivColors::Text::primary);
-        const int titleWidth = std::max(0, width() - glyphWidth - 8);
-        painter.drawText(QRect(0, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(text(), Qt::ElideRight, titleWidth));
-    }
-
-private:
-    bool expanded_;
-};
-
 void supportPageClear(QWidget& holder) {
     for (QWidget* child : holder.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
     QLayout* layout = holder.layout();
@@ -110,94 +76,6 @@ void supportPageClear(QWidget& holder) {
 }
 
 }  // namespace
-
-ChannelCard::ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, QivColorToken iconToken, QString title,
-                         QString subtitle, bool highlighted, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent),
-      symbol_(std::move(symbol)),
-      gradientIcon_(gradientIcon),
-      tint_(tint),
-      iconToken_(iconToken),
-      title_(std::move(title)),
-      subtitle_(std::move(subtitle)),
-      highlighted_(highlighted) {
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(title_ + QStringLiteral("，") + subtitle_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumWidth(sidePadding * 2 + tileSize);
-    QivCardSurface::attach(*this, radius);
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action) action();
-    });
-}
-
-void ChannelCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) painter.setOpacity(0.7);
-    if (highlighted_) {
-        QPainterPath edge;
-        const double inset = borderWidth / 2;
-        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-        painter.setPen(QPen(QivColors::Brand::focus.color(), borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(edge);
-    }
-    const QRectF tile(sidePadding, (height() - tileSize) / 2.0, tileSize, tileSize);
-    QPainterPath tileShape;
-    tileShape.addRoundedRect(tile, 12, 12);
-    if (gradientIcon_) {
-        painter.fillPath(tileShape, QBrush(QivGradients::primary().linearGradient()));
-    } else {
-        painter.fillPath(tileShape, tint_.color());
-    }
-    const int glyph = 16;
-    const QPixmap symbol = QivSymbol::pixmap(symbol_, gradientIcon_ ? QivColors::Icon::onPrimary : iconToken_,
-                                             QSize(glyph, glyph), devicePixelRatioF());
-    painter.drawPixmap(QRectF(tile.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)), symbol,
-                       QRectF(symbol.rect()));
-    const int left = sidePadding + tileSize + 10;
-    const int textWidth = std::max(0, width() - left - sidePadding);
-    const int titleLine = int(QivTypography::bodyMedium.lineHeight);
-    const int subtitleLine = int(QivTypography::micro.lineHeight);
-    const int top = (height() - titleLine - 2 - subtitleLine) / 2;
-    qivTextStyle(painter, QivTypography::bodyMedium);
-    qivForeground(painter, QivColors::Text::primary);
-    painter.drawText(QRect(left, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(QivTypography::bodyMedium.font()).elidedText(title_, Qt::ElideRight, textWidth));
-    qivTextStyle(painter, QivTypography::micro);
-    qivForeground(painter, QivColors::Text::tertiary);
-    painter.drawText(QRect(left, top + titleLine + 2, textWidth, subtitleLine), Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(QivTypography::micro.font()).elidedText(subtitle_, Qt::ElideMiddle, textWidth));
-}
-
-FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()> toggle, QWidget* parent)
-    : QWidget(parent), faq_(faq), expanded_(expanded) {
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, expanded ? 12 : 0);
-    stack->setSpacing(0);
-    toggle_ = new SupportPageFAQToggle(supportPageText(faq.title), expanded);
-    toggle_->setObjectName(QStringLiteral("faqToggle"));
-    connect(toggle_, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] {
-        if (toggle) toggle();
-    });
-    stack->addWidget(toggle_);
-    if (expanded) {
-        // Four points of extra leading: the answer as escaped rich text with a fixed line height.
-        const QString body = supportPageText(faq.body);
-        QLabel* answer = makeSettingsLabel(QString(), QivTypography::caption, QivColors::Text::secondary, this, true);
-        answer->setObjectName(QStringLiteral("faqAnswer"));
-        answer->setTextFormat(Qt::RichText);
-        answer->setText(QStringLiteral("<div style=\"line-height: %1px;\">%2</div>")
-                            .arg(QString::number(int(QivTypography::caption.lineHeight) + answerExtraLeading),
-                                 body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
-        answer->setProperty("plainText", body);
-        answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        stack->addWidget(answer);
-    }
-}
-
-void FAQRow::paintEvent(QPaintEvent*) {}
 
 SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportChatModel& chat, bool stacked,
                                              Sleeper& sleeper, QWidget* parent)

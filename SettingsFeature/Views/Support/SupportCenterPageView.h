@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "DesignKit/Tokens/QivColorToken.h"
-#include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
+#include "SettingsFeature/Views/Support/ChannelCard.h"
+#include "SettingsFeature/Views/Support/FAQRow.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "ShellFeature/Pages/ModelPageRefresh.h"
 
@@ -18,64 +18,6 @@ namespace qiv {
 class SupportCenterModel;
 class SupportChatModel;
 class QivToastOverlay;
-
-// One contact channel: the icon tile (the brand gradient with a white glyph,
-// or a tint with a coloured one), the title over the subtitle (cut in the
-// middle), on the card in a rounded rectangle of radius 16; the highlighted
-// one carries a 1.5-wide brand border. Clicks anywhere run the action.
-class ChannelCard : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, QivColorToken iconToken, QString title,
-                QString subtitle, bool highlighted, std::function<void()> action, QWidget* parent = nullptr);
-
-    const QString& title() const { return title_; }
-    const QString& subtitle() const { return subtitle_; }
-    bool highlighted() const { return highlighted_; }
-    bool gradientIcon() const { return gradientIcon_; }
-
-    static constexpr int tileSize = 38;
-    static constexpr double radius = 16;
-    static constexpr double borderWidth = 1.5;
-    static constexpr int sidePadding = 15;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString symbol_;
-    bool gradientIcon_;
-    QivColorToken tint_;
-    QivColorToken iconToken_;
-    QString title_;
-    QString subtitle_;
-    bool highlighted_;
-};
-
-// One FAQ entry: the 45-high toggle row (the title, "›" closed or "⌄" open)
-// under a divider, and while open the selectable answer below it.
-class FAQRow : public QWidget {
-    Q_OBJECT
-
-public:
-    FAQRow(const OperationsContent& faq, bool expanded, std::function<void()> toggle, QWidget* parent = nullptr);
-
-    const OperationsContent& faq() const { return faq_; }
-    bool expanded() const { return expanded_; }
-    QAbstractButton* toggleButton() const { return toggle_; }
-
-    static constexpr int toggleHeight = 45;
-    static constexpr int answerExtraLeading = 4;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    OperationsContent faq_;
-    bool expanded_;
-    QAbstractButton* toggle_ = nullptr;
-};
 
 // The support centre page: on the left the support home (the greeting with
 // the FAQ search, the contact channels and the FAQ card) or the tickets

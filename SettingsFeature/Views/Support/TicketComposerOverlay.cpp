@@ -10,6 +10,7 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsTextField.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QPainter>

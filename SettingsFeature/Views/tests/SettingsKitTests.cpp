@@ -10,6 +10,7 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsRow.h"
 #include "SettingsFeature/Views/Kit/SettingsSelect.h"
+#include "SettingsFeature/Views/Kit/SettingsTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "TestSupport/Gui/PixelComparison.h"
