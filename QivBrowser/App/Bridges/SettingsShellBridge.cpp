@@ -15,6 +15,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QMessageBox>
 
 namespace qiv {
 
