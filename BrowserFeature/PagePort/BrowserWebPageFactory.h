@@ -27,6 +27,11 @@ public:
 
     virtual std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) = 0;
 
+    // A page is likely to be asked for soon (the user is about to type an
+    // address): readies ahead what a page needs, without making one, so that
+    // the page does not wait for it. May be called often. Main thread.
+    virtual void prepare() {}
+
     // `renewed` runs on each renewal while `context` lives. Main thread.
     void onStorageRenewed(QObject* context, std::function<void()> renewed) {
         renewalListeners_.push_back({QPointer<QObject>(context), std::move(renewed)});

@@ -138,6 +138,7 @@ void BrowserSession::requestFocus(BrowserFocusRequest::Target target) {
 }
 
 void BrowserSession::focusLocation() {
+    preparePage();
     requestFocus(showsHomePage() ? BrowserFocusRequest::Target::HomeSearch : BrowserFocusRequest::Target::AddressBar);
 }
 

@@ -256,6 +256,9 @@ public:
 
     // Tab commands.
     void newTab();
+    // The user is about to type an address (a new tab, the location command,
+    // typing in an address field): the engine readies what a page needs.
+    void preparePage();
     void requestFocus(BrowserFocusRequest::Target target);
     void goHome();
     void selectTab(const std::string& tabID);

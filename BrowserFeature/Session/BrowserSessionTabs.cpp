@@ -29,6 +29,7 @@ bool BrowserSession::addTab(const BrowserTab& tab, const std::optional<std::stri
 
 void BrowserSession::newTab() {
     if (state_->isEnded) return;
+    preparePage();
     if (showsHomePage()) {
         requestFocus(BrowserFocusRequest::Target::HomeSearch);
         return;
@@ -42,6 +43,10 @@ void BrowserSession::newTab() {
     closeFind();
     scheduleSave();
     requestFocus(BrowserFocusRequest::Target::AddressBar);
+}
+
+void BrowserSession::preparePage() {
+    if (!state_->isEnded) factory_.prepare();
 }
 
 void BrowserSession::goHome() {

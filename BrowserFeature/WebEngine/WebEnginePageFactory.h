@@ -49,6 +49,8 @@ public:
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override;
     // Makes the scope's profile when there is none, heard by the driver.
     void start();
+    // The profile, as start().
+    void prepare() override { start(); }
 
     // Where the resource helper's valid requests go, for pages made from now
     // on; pages made before keep what they were given.

@@ -155,6 +155,20 @@ TEST_F(BrowserSessionTabTests, NewTabOnABlankTabOnlyMovesTheFocus) {
     EXPECT_EQ(session->state().focusRequest, (BrowserFocusRequest{Target::AddressBar, 4}));
 }
 
+// Whenever the user is about to type an address, the engine is told a page
+// is likely, and makes none until one is asked for.
+TEST_F(BrowserSessionTabTests, NewTabAndTheLocationCommandAnnounceAPage) {
+    const auto session = make();
+    session->newTab();
+    EXPECT_EQ(factory.prepared, 1) << "on the home page";
+    seed(*session, {web("A", "https://a.example/")}, "A");
+    const auto madeBefore = factory.links.size();
+    session->newTab();
+    session->focusLocation();
+    EXPECT_EQ(factory.prepared, 3);
+    EXPECT_EQ(factory.links.size(), madeBefore) << "a blank tab makes no page";
+}
+
 TEST_F(BrowserSessionTabTests, TheIncognitoSessionEndsOnceAndThenIgnoresEverything) {
     const auto session = make({.scope = BrowserScope::Incognito});
     session->setVisible(true);

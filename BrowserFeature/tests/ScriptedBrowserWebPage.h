@@ -155,6 +155,8 @@ public:
         return page;
     }
 
+    void prepare() override { ++prepared; }
+
     ScriptedBrowserWebPage* page(const std::string& tabID) const {
         const auto found = log->live.find(tabID);
         return found == log->live.end() ? nullptr : found->second;
@@ -168,6 +170,8 @@ public:
     std::vector<std::pair<std::string, BrowserWebPageEventsLink>> links;
     // Sets up each new page before the session sees it.
     std::function<void(ScriptedBrowserWebPage&)> onMake;
+    // How often a page was announced.
+    int prepared = 0;
 };
 
 }  // namespace qiv::test

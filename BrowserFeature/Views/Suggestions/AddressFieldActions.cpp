@@ -20,6 +20,7 @@ BrowserTextFieldActions AddressFieldActions::actions() {
         // nothing to focus. The user's edit starts editing from what it made.
         if (!model_.state().isEditing) model_.beginEditing(text);
         model_.textDidChange(text);
+        session_.preparePage();
     };
     actions.onSubmit = [this](BrowserTextFieldActions::SubmitKeys keys) { submit(keys); };
     actions.onMove = [this](int step) { return model_.moveSelection(step); };

@@ -24,6 +24,8 @@ public:
     // A new focus request for no field (serial raised by one): the page keeps
     // the keyboard.
     virtual void releaseFocusToPage() = 0;
+    // The user is typing in the field: a page is likely soon.
+    virtual void preparePage() = 0;
 
     // Whether the session is the incognito window's.
     virtual bool isIncognito() const = 0;

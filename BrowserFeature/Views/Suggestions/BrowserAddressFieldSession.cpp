@@ -20,6 +20,10 @@ void BrowserAddressFieldSession::releaseFocusToPage() {
     session_.requestFocus(BrowserFocusRequest::Target::None);
 }
 
+void BrowserAddressFieldSession::preparePage() {
+    session_.preparePage();
+}
+
 bool BrowserAddressFieldSession::isIncognito() const {
     return session_.scope() == BrowserScope::Incognito;
 }

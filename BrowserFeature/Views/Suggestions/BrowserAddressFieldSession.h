@@ -17,6 +17,7 @@ public:
     void search(const std::string& query) override;
     void open(const QUrl& url) override;
     void releaseFocusToPage() override;
+    void preparePage() override;
     bool isIncognito() const override;
     bool canOpenIncognito() const override;
     std::optional<QUrl> incognitoTarget(const std::string& text) const override;

@@ -103,11 +103,13 @@ TEST_F(AddressFieldTest, TypingListsSuggestionsOnlyAfterTheDebounce) {
     w.focusField();
     EXPECT_TRUE(w.model->state().isEditing);
     EXPECT_EQ(w.model->state().text, "https://www.example.com/docs");
+    EXPECT_EQ(w.session.prepared, 0) << "the keyboard alone announces no page";
     const auto before = w.model->state().suggestions;
     w.field->selectAll();
     QTest::keyClicks(w.field, "rust");
     settle();
     EXPECT_EQ(w.model->state().text, "rust");
+    EXPECT_EQ(w.session.prepared, 4) << "each edit announces a page";
     EXPECT_EQ(w.model->state().suggestions, before);
     advance(149ms);
     EXPECT_EQ(w.model->state().suggestions, before);

@@ -27,11 +27,14 @@ struct RecordingSession final : AddressFieldSession {
     bool incognito = false;
     bool canOpen = true;
     bool hasTarget = true;
+    // How often typing announced a page.
+    int prepared = 0;
 
     void submit(const std::string& text) override { calls.push_back("submit " + text); }
     void search(const std::string& query) override { calls.push_back("search " + query); }
     void open(const QUrl& url) override { calls.push_back("open " + url.toString().toStdString()); }
     void releaseFocusToPage() override { calls.push_back("focus none"); }
+    void preparePage() override { ++prepared; }
     bool isIncognito() const override { return incognito; }
     bool canOpenIncognito() const override { return canOpen; }
     std::optional<QUrl> incognitoTarget(const std::string& text) const override {

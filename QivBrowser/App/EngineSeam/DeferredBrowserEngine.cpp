@@ -56,6 +56,25 @@ public:
     // A page of the normal scope is being made: it needs no warm-up any more.
     void pageAsked() { pageAsked_ = true; }
 
+    // A page is likely soon: the real pieces are made, and their factory
+    // readies what it can, on a warm-up turn when there is a warm-up.
+    void preparePage(const std::weak_ptr<Core>& self) {
+        if (real_) {
+            real_->pages->prepare();
+            return;
+        }
+        if (preparing_) return;
+        preparing_ = true;
+        auto prepare = [self] {
+            if (const auto core = self.lock()) core->engine().pages->prepare();
+        };
+        if (warmUp_) {
+            warmUp_(std::move(prepare));
+        } else {
+            prepare();
+        }
+    }
+
     // Runs once the real pieces are made, before they start.
     void whenMade(std::function<void(BrowserEngine&)> made) { made_ = std::move(made); }
 
@@ -98,6 +117,7 @@ private:
     bool started_ = false;
     bool loading_ = false;
     bool pageAsked_ = false;
+    bool preparing_ = false;
 };
 
 class PageFactory final : public BrowserWebPageFactory {
@@ -114,6 +134,8 @@ public:
         core_->pageAsked();
         return core_->engine().pages->makePage(tabID, std::move(events));
     }
+
+    void prepare() override { core_->preparePage(core_); }
 
 private:
     std::shared_ptr<Core> core_;

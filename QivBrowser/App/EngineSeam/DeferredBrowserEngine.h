@@ -24,6 +24,9 @@ namespace qiv {
 // processes, waits for a need, as they would more than double the idle
 // program's memory. A need that comes first loads what it needs as before; a
 // page asked for ends the warm-up, as that page readies what is left itself.
+// A page announced by the pages' prepare() (the user is about to type an
+// address) makes the real pieces and has them ready the rest, on a warm-up
+// turn: the memory is spent only once a page is all but asked for.
 class DeferredBrowserEngine {
 public:
     using Loader = std::function<BrowserEngineMaker()>;

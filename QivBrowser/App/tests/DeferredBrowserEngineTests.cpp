@@ -71,6 +71,7 @@ public:
         log_->calls.push_back("page " + tabID);
         return scripted_.makePage(tabID, std::move(events));
     }
+    void prepare() override { log_->calls.push_back("prepare pages"); }
     void renewStorage() { announceStorageRenewed(); }
 
 private:
@@ -200,6 +201,40 @@ TEST_F(DeferredBrowserEngineTest, TheWarmUpReadiesTheCodeThenTheWindowOneStepATu
     EXPECT_EQ(log_->loads, 1);
     EXPECT_EQ(log_->makes, 1);
     EXPECT_EQ(log_->calls, (std::vector<std::string>{"code loaded", "start", "page typed"}));
+}
+
+// A page announced (a new tab waits for its address) makes the pieces, and
+// has them ready theirs, on a turn of the warm-up's; once, however often it
+// is announced before. Later announcements reach the real factory at once.
+TEST_F(DeferredBrowserEngineTest, AnAnnouncedPageMakesThePiecesOnAWarmUpTurn) {
+    BrowserLifecycle::Engine engine = makeWarming();
+    engine.start();
+    runHandedStep();
+    ASSERT_EQ(log_->loads, 1);
+    const int handed = warmUps_;
+
+    engine.pages->prepare();
+    engine.pages->prepare();
+    EXPECT_EQ(warmUps_, handed + 1) << "handed once";
+    EXPECT_EQ(log_->makes, 0) << "not in the turn that announced it";
+    runHandedStep();
+    EXPECT_EQ(log_->makes, 1);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "prepare pages"}));
+
+    engine.pages->prepare();
+    ASSERT_TRUE(engine.pages->makePage("typed", {}));
+    EXPECT_EQ(log_->makes, 1);
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_EQ(warmUps_, handed + 1);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "prepare pages", "prepare pages", "page typed"}));
+}
+
+TEST_F(DeferredBrowserEngineTest, WithoutAWarmUpAnAnnouncedPageMakesThePiecesAtOnce) {
+    BrowserLifecycle::Engine engine = make();
+    engine.pages->prepare();
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_EQ(log_->makes, 1);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"prepare pages"})) << "not started: nothing starts";
 }
 
 // A page asked for before the warm-up is through loads what is left itself,
