@@ -1,4 +1,5 @@
-// The application's start-up against the development backend, on the display
+// The application's start-up against the development backend (with no
+// promotions: see fixturesWithoutPromotions), on the display
 // it is given, with the browser's tabs as a new user has them (none):
 // - FirstFrameAndIdleMemory: the time from exec to the main window's first
 //   painted frame (the line the application logs then carries the monotonic
@@ -19,6 +20,8 @@
 //   on a first run; the device stays signed in. Returning: the program keeps
 //   its folders from one launch to the next, after one launch that is not
 //   counted.
+// - OnePageMemory: the memory of the tree, as above, with that page restored
+//   and painted, both programs returning.
 // - TypedPageInNewTab: a launch with no tabs, returning; 3 s after its first
 //   frame a new tab (Ctrl+T) is given the same page's address and Return,
 //   through xdotool: the time from Return (taken as xdotool starts to press
@@ -47,6 +50,7 @@
 
 #include "DataKit/Environment/AppBundle.h"
 #include "DataKit/Environment/AppEnvironment.h"
+#include "DevBackend/DevBackend.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Data/ApplicationProfile.h"
 
@@ -71,6 +75,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,12 +100,31 @@ void stop(QProcess& process) {
     test::stopProcess(process, 5s);
 }
 
+// The development backend's fixtures without its promotions, in `folder`. A
+// pop-up is counted as seen only once it is closed, and every launch here
+// ends with it still up, so it would show at each one; a user's usual start,
+// and the other browser's, has none.
+QString fixturesWithoutPromotions(const QTemporaryDir& folder) {
+    const std::filesystem::path source =
+        devbackend::DevBackend::defaultFixtures(besideThis(QStringLiteral("DevBackend")).toStdString());
+    const std::filesystem::path target = folder.path().toStdString();
+    std::filesystem::copy(source, target, std::filesystem::copy_options::recursive);
+    const std::filesystem::path promotions = target / "promotions.json";
+    std::ifstream in(promotions);
+    nlohmann::json fixture = nlohmann::json::parse(in);
+    fixture["ads"] = nlohmann::json::array();
+    std::ofstream(promotions, std::ios::trunc) << fixture.dump();
+    return folder.path();
+}
+
 // qiv-devbackend on a free port, for the whole run.
 class Backend {
 public:
     Backend() {
+        if (!fixtures_.isValid()) throw std::runtime_error("no temporary folder for the fixtures");
         process_.setProgram(besideThis(QStringLiteral("DevBackend/qiv-devbackend")));
-        process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixtures"),
+                               fixturesWithoutPromotions(fixtures_)});
         process_.start();
         const auto deadline = Steady::now() + 10s;
         while (port_ == 0) {
@@ -122,6 +146,7 @@ public:
     int port() const { return port_; }
 
 private:
+    QTemporaryDir fixtures_;
     QProcess process_;
     int port_ = 0;
 };
@@ -607,6 +632,36 @@ void FirstWebPageAfterStart(benchmark::State& state) {
     startup->restoreWebPage(false);
 }
 BENCHMARK(FirstWebPageAfterStart)->Arg(0)->Arg(1)->Apply(launchByLaunch);
+
+// The memory of the process tree with one web page shown, both programs
+// returning, after the page painted and the program idled.
+void OnePageMemory(benchmark::State& state) {
+    if (!startup) startup = std::make_unique<Startup>();
+    const std::optional<QString> other = comparisonBrowser();
+    const Program ours = builtProgram(QStringLiteral("qiv-browser"));
+    const std::optional<Program> theirs =
+        other ? std::optional(comparisonProgram(*other, startup->pageURL().toString())) : std::nullopt;
+    const Wait shown{.idle = true, .webPage = true};
+    startup->restoreWebPage(true);
+    startup->launch({.webPage = true}, ours);
+    if (theirs) startup->launch({.webPage = true}, *theirs);
+    for (auto _ : state) {
+        const Launch launch = startup->launch(shown, ours);
+        state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
+        state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
+        state.counters["TreePSS_MiB"] = launch.treePssMiB;
+        state.counters["TreeProcesses"] = launch.treeProcesses;
+        if (!theirs) continue;
+        const Launch compared = startup->launch(shown, *theirs);
+        state.counters["CompareTreeRSS_MiB"] = compared.treeResidentMiB;
+        state.counters["CompareTreePSS_MiB"] = compared.treePssMiB;
+        state.counters["CompareTreeProcesses"] = compared.treeProcesses;
+        state.counters["TreeRSSRatio"] = launch.treeResidentMiB / compared.treeResidentMiB;
+        state.counters["TreePSSRatio"] = launch.treePssMiB / compared.treePssMiB;
+    }
+    startup->restoreWebPage(false);
+}
+BENCHMARK(OnePageMemory)->Apply(launchByLaunch);
 
 // A page typed into a new tab in the first seconds, both programs returning.
 void TypedPageInNewTab(benchmark::State& state) {
