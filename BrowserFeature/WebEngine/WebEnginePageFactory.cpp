@@ -59,10 +59,11 @@ bool holdsFilesBelow(const WebEngineStorageFolders& folders) {
         if (!real.isEmpty()) prefixes.push_back(QFile::encodeName(real).toStdString() + '/');
     }
     if (prefixes.empty()) return false;
+    // Descriptors come and go on the engine's threads meanwhile: no step throws.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
         std::error_code unreadable;
-        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
         for (const auto& prefix : prefixes)
             if (target.starts_with(prefix)) return true;
     }

@@ -1,6 +1,5 @@
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWebEngineCore/QWebEngineFullScreenRequest>
@@ -16,7 +15,8 @@ QString WebTabEnginePage::siteName(const QUrl& origin) {
     return origin.port() > 0 ? host + u':' + QString::number(origin.port()) : host;
 }
 
-WebTabEnginePage::WebTabEnginePage(QWebEngineProfile* profile) : QWebEnginePage(profile) {
+WebTabEnginePage::WebTabEnginePage(QWebEngineProfile* profile, SecondsClock clock)
+    : QWebEnginePage(profile), clock_(std::move(clock)) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -60,15 +60,9 @@ void WebTabEnginePage::refuseBoxes() {
 }
 
 void WebTabEnginePage::answeredUnseen() {
-    if (!clock) {
-        static const QElapsedTimer uptime = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        clock = [] { return double(uptime.nsecsElapsed()) / 1e9; };
-    }
-    if (flood_.unseen(clock())) restIfFlooding();
+    // Once, as the page becomes a flood; a flood hidden later rests then.
+    const bool wasFlood = flood_.isFlood();
+    if (flood_.unseen(clock_()) && !wasFlood) restIfFlooding();
 }
 
 void WebTabEnginePage::restIfFlooding() {

@@ -46,12 +46,11 @@ public:
     // Seconds on a monotonic clock.
     using SecondsClock = std::function<double()>;
 
-    explicit WebTabEnginePage(QWebEngineProfile* profile);
+    // `clock` times the boxes answered unseen.
+    WebTabEnginePage(QWebEngineProfile* profile, SecondsClock clock);
 
     Decision decide;
     DownloadDecision takeDownload;
-    // Times the boxes answered unseen; the process's monotonic clock unless set.
-    SecondsClock clock;
 
     // Deletes the page, or, while the engine waits on one of its boxes,
     // answers the box and deletes the page once the engine's call returned.
@@ -92,6 +91,7 @@ private:
     bool inBox_ = false;
     bool boxesRefused_ = false;
     bool released_ = false;
+    SecondsClock clock_;
     PageBoxFlood flood_;
 };
 

@@ -119,7 +119,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
       interceptor_(std::make_unique<WebTabRequestInterceptor>(
           [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
       webView_(std::make_unique<QivWebView>()),
-      enginePage_(new WebTabEnginePage(profile)),
+      enginePage_(new WebTabEnginePage(profile, clock_)),
       titleReport_(new QTimer(this)),
       resourceDownloads_(std::move(resourceDownloads)),
       resourceChannel_(new ResourceChannel([this](const QString& text) { resourceRequested(text); }, this)),
@@ -146,7 +146,6 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
         return decideNavigation(url, type, isMainFrame);
     };
     enginePage_->takeDownload = [this](const QUrl& url) { return takeDownload(url); };
-    enginePage_->clock = clock_;
     webView_->onFindCommand = [this](BrowserFindCommand command) {
         if (auto* events = events_.get()) events->pageDidReceiveFindCommand(reportedID(), command);
     };
