@@ -1,6 +1,8 @@
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
 
 #include "CoreKit/Async/Spawn.h"
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 #include "SettingsFeature/Promotions/PromotionRules.h"
 #include "ShellFeature/Modal/ShellModalStateChannel.h"
@@ -146,7 +148,10 @@ std::optional<PromotionOverlayContent> PromotionPresentation::overlay() {
     QPointer<PromotionPresentation> self(this);
     return PromotionOverlayContent{
         .image = record.image,
-        .title = record.ad.title ? std::optional(QString::fromStdString(*record.ad.title)) : std::nullopt,
+        // The backend's words, on one line and bounded, wherever the overlay names them.
+        .title = record.ad.title ? std::optional(boundedText(*record.ad.title, &displayText::singleLine, nameBound,
+                                                             QStringLiteral("…")))
+                                 : std::nullopt,
         .splash = record.ad.placement == PromotionRules::splash,
         .deadline = record.deadline,
         .hasLink = link.usable,

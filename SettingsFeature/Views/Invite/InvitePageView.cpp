@@ -10,6 +10,7 @@
 #include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivPlainText.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Invite/InviteModel.h"
 #include "SettingsFeature/QRCode/InviteQRCode.h"
@@ -43,6 +44,12 @@ constexpr int invitePageCardRadius = 20;
 constexpr int invitePageQRSize = 200;
 constexpr int invitePageQRPadding = 16;
 constexpr int invitePageGap = 14;
+
+// The backend's code as every part of the page shows it: one bounded line.
+QString shownInviteCode(const InviteModel& model) {
+    return model.invite() ? boundedText(model.invite()->code, &displayText::singleLine, nameBound, QStringLiteral("…"))
+                          : QString();
+}
 
 // The share control: the share symbol on the tint, as the kit's tint button.
 class InvitePageShareButton : public QAbstractButton {
@@ -277,10 +284,7 @@ QWidget* InvitePageView::makeCodeBox() {
     texts->setSpacing(0);
     texts->addWidget(
         makeSettingsLabel(SettingsStrings::inviteCodeLabel(), QivTypography::micro, QivColors::Text::tertiary));
-    const QString codeText =
-        model_.invite() ? boundedText(model_.invite()->code, &displayText::singleLine, nameBound, QStringLiteral("…"))
-                        : QString();
-    auto* code = new QLabel(codeText);
+    auto* code = new QLabel(shownInviteCode(model_));
     // Whatever the backend calls a code, the box keeps its width: a long one is cut at the box's edge.
     code->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     code->setMinimumWidth(0);
@@ -346,12 +350,12 @@ QWidget* InvitePageView::makeStep(const QString& number, const QString& title, c
                                            highlighted ? QivColors::Text::brand : QivColors::Text::primary);
     titleLabel->setMinimumWidth(0);
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleLabel->setToolTip(title);
+    titleLabel->setToolTip(qivPlainToolTip(title));
     stack->addWidget(titleLabel);
     QLabel* detailLabel = makeSettingsLabel(detail, QivTypography::micro,
                                             highlighted ? QivColors::Text::secondary : QivColors::Text::tertiary);
     detailLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    detailLabel->setToolTip(detail);
+    detailLabel->setToolTip(qivPlainToolTip(detail));
     stack->addWidget(detailLabel);
     stack->addStretch(1);
     return tile;
@@ -368,7 +372,7 @@ QWidget* InvitePageView::makeRules() {
         makeSettingsLabel(SettingsStrings::inviteRulesTitle(), QivTypography::cardTitle, QivColors::Text::primary));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    const QString code = model_.invite() ? QString::fromStdString(model_.invite()->code) : QString();
+    const QString code = shownInviteCode(model_);
     row->addWidget(makeStep(QStringLiteral("01"), SettingsStrings::inviteStep1Title(),
                             SettingsStrings::inviteStep1Subtitle(), false),
                    1);

@@ -6,6 +6,7 @@
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/QRCode/InviteQRCodeView.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -214,6 +215,25 @@ TEST_F(InvitePageViewTest, ItsToastsCoverNoControlAt1280By800) {
 
 // One column: the QR card 660 tall over the side cards; a first load that
 // failed shows the failed card, whose reload brings the content.
+// Whatever the backend calls a code, the steps name it as the code box shows
+// it: one bounded line, and its markup written out in the tooltip too.
+TEST_F(InvitePageViewTest, AHostileCodeIsBoundedAndPlainInTheSteps) {
+    OperationsInvite invite = invitePageTestInvite();
+    invite.code = "<b>x</b>" + std::string(5000, 'Q');
+    world.operations->inviteSteps.push_back({.value = invite});
+    open(QSize(1040, 720), false);
+    const QString shownCode = child<QLabel>(QStringLiteral("inviteCode"))->text();
+    EXPECT_LE(shownCode.size(), 401);
+    int steps = 0;
+    for (auto* label : child<QWidget>(QStringLiteral("inviteRules"))->findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("<b>x</b>"))) continue;
+        ++steps;
+        EXPECT_EQ(label->text(), SettingsStrings::inviteStep2Subtitle(shownCode));
+        EXPECT_TRUE(label->toolTip().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;"))) << label->toolTip().left(80).toStdString();
+    }
+    EXPECT_EQ(steps, 1);
+}
+
 TEST_F(InvitePageViewTest, StackedAndFailed) {
     world.operations->inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     open(QSize(720, 720), true);
