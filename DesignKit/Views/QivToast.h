@@ -137,8 +137,6 @@ public:
     const std::optional<QString>& text() const { return text_; }
     // The capsule while a text is on screen, else null.
     QivToast* view() const { return view_; }
-    // Lays the capsule out again, for a host whose controls moved.
-    void relayout() { place(); }
 
     // Where a capsule of `size` goes in `area`: centred, its bottom `bottomGap`
     // above the area's bottom, raised above every one of `controls` it would

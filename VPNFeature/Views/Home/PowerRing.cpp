@@ -62,7 +62,6 @@ VPNMetrics::RingDiameters PowerRing::diametersFor(double outer) {
 void PowerRing::setOuterDiameter(double outer) {
     outer = std::clamp(outer, VPNMetrics::ringMinimumOuter, VPNMetrics::ringDiameters.outer);
     const int side = int(std::round(outer));
-    outer_ = side;
     if (size() == QSize(side, side)) return;
     setFixedSize(side, side);
     placeInner();
@@ -106,7 +105,7 @@ void PowerRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    const VPNMetrics::RingDiameters d = diametersFor(outer_);
+    const VPNMetrics::RingDiameters d = diametersFor(width());
     const std::array<QivColorToken, 3> colours = waves(look_);
     const std::array<double, 3> diameters{d.outer, d.third, d.second};
     painter.setPen(Qt::NoPen);

@@ -35,7 +35,6 @@ public:
     // Clamped between VPNMetrics' minimum and its full 280; the widget is
     // that square.
     void setOuterDiameter(double outer);
-    double outerDiameter() const { return outer_; }
     // The layers for an outer wave of `outer`: the two inner waves keep
     // their share of the halo between the first ring and the outer wave.
     static VPNMetrics::RingDiameters diametersFor(double outer);
@@ -51,7 +50,6 @@ private:
     PowerButton* button_;
     ConnectingRingStroke* connecting_ = nullptr;
     Look look_ = Look::Idle;
-    double outer_ = VPNMetrics::ringDiameters.outer;
 };
 
 }  // namespace qiv
