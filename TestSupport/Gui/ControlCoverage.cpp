@@ -35,7 +35,8 @@ QString describe(const QWidget& widget) {
 
 QStringList controlsCoveredBy(const QWidget& overlay) {
     QStringList covered;
-    if (!overlay.isVisible()) return covered;
+    // A check of an overlay that is not there would pass whatever it covers.
+    if (!overlay.isVisible()) return {QStringLiteral("(the overlay is not on screen)")};
     const QWidget* window = overlay.window();
     const QRect over(overlay.mapTo(window, QPoint(0, 0)), overlay.size());
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
