@@ -3,6 +3,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
+#include "QivBrowser/App/Composition/BrowserLifecycle.h"
 #include "TestSupport/ManualClock.h"
 
 #include <QCoro/QCoroTask>
