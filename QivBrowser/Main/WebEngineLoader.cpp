@@ -41,9 +41,10 @@ static_assert(sizeof(QIV_WEB_ENGINE_BUILD) == WebEngineBuildNote::markLength + 1
 
 BrowserEngineMaker unavailable(const Problem& problem) {
     qCCritical(Log::ui()).noquote() << WebEngineModuleFile::logLine(problem);
-    // Only a change of mode helps a writable folder, and the message says which.
+    // Only a change of mode or access list helps a writable folder, and the message says which.
     return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem),
-                                           problem.kind != Problem::Kind::Writable);
+                                           problem.kind != Problem::Kind::Writable &&
+                                               problem.kind != Problem::Kind::WritableThroughAccessList);
 }
 
 Problem loaderProblem(Problem::Kind kind, const std::filesystem::path& path, const char* detail) {

@@ -8,17 +8,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <elf.h>
+#include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qiv {
@@ -154,10 +157,111 @@ std::optional<uid_t> userNamed(const char* name) {
 }
 
 // Only a group of its owner alone can write the file or folder as if the owner did.
-bool ownersOwnGroup(const struct stat& status, const WebEngineModuleFile::GroupHolders& holders) {
-    const auto held = holders ? holders(status.st_gid) : std::nullopt;
-    return held && !held->empty() &&
-           std::all_of(held->begin(), held->end(), [&](uid_t holder) { return holder == status.st_uid; });
+bool ownersOwnGroup(gid_t group, uid_t owner, const WebEngineModuleFile::GroupHolders& holders) {
+    const auto held = holders ? holders(group) : std::nullopt;
+    return held && !held->empty() && std::all_of(held->begin(), held->end(), [&](uid_t holder) { return holder == owner; });
+}
+
+std::string userName(uid_t user) {
+    std::vector<char> buffer;
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = readAccountRecord(
+        buffer, [&](char* into, std::size_t size) { return ::getpwuid_r(user, &entry, into, size, &found); });
+    return error == 0 && found ? std::string(found->pw_name) : std::to_string(user);
+}
+
+std::string groupName(gid_t group) {
+    std::vector<char> buffer;
+    struct group entry {};
+    struct group* found = nullptr;
+    const int error = readAccountRecord(
+        buffer, [&](char* into, std::size_t size) { return ::getgrgid_r(group, &entry, into, size, &found); });
+    return error == 0 && found ? std::string(found->gr_name) : std::to_string(group);
+}
+
+// A file's access list as the kernel stores it in its extended attribute
+// (little-endian: a version word, then tag, permissions and id per entry).
+struct AccessEntry {
+    std::uint16_t tag = 0;
+    std::uint16_t permissions = 0;
+    std::uint32_t id = 0;
+};
+constexpr std::uint32_t accessListVersion = 2;
+constexpr std::uint16_t namedUserTag = 0x02;
+constexpr std::uint16_t owningGroupTag = 0x04;
+constexpr std::uint16_t namedGroupTag = 0x08;
+constexpr std::uint16_t maskTag = 0x10;
+constexpr std::uint16_t writePermission = 0x02;
+// Far more entries than a file system keeps.
+constexpr std::size_t accessListLimit = 64 * 1024;
+
+// The access list's entries; none when the file has no list (or its file
+// system keeps none); nothing when it cannot be read or makes no sense.
+std::optional<std::vector<AccessEntry>> accessList(const std::filesystem::path& path) {
+    std::vector<unsigned char> bytes(4096);
+    ssize_t size = -1;
+    for (;;) {
+        size = ::lgetxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
+        if (size >= 0 || errno != ERANGE || bytes.size() >= accessListLimit) break;
+        bytes.resize(bytes.size() * 4);
+    }
+    if (size < 0) {
+        if (errno == ENODATA || errno == ENOTSUP) return std::vector<AccessEntry>{};
+        return std::nullopt;
+    }
+    constexpr std::size_t headerSize = 4;
+    constexpr std::size_t entrySize = 8;
+    const auto length = static_cast<std::size_t>(size);
+    if (length < headerSize || (length - headerSize) % entrySize != 0) return std::nullopt;
+    std::uint32_t version = 0;
+    std::memcpy(&version, bytes.data(), sizeof version);
+    if (le32toh(version) != accessListVersion) return std::nullopt;
+    std::vector<AccessEntry> entries;
+    for (std::size_t at = headerSize; at < length; at += entrySize) {
+        AccessEntry entry;
+        std::memcpy(&entry.tag, bytes.data() + at, 2);
+        std::memcpy(&entry.permissions, bytes.data() + at + 2, 2);
+        std::memcpy(&entry.id, bytes.data() + at + 4, 4);
+        entry.tag = le16toh(entry.tag);
+        entry.permissions = le16toh(entry.permissions);
+        entry.id = le32toh(entry.id);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Who besides the owner and root may write the file or folder, in the
+// user's words, and whether its access list grants it; nothing when no one may.
+struct OtherWriter {
+    std::string who;
+    bool throughAccessList = false;
+};
+
+std::optional<OtherWriter> otherWriter(const struct stat& status, const std::vector<AccessEntry>& list,
+                                       const WebEngineModuleFile::GroupHolders& holders) {
+    if ((status.st_mode & S_IWOTH) != 0) return OtherWriter{"所有用户", false};
+    const auto groupWriter = [&](gid_t group) { return "组 " + groupName(group) + " 的成员"; };
+    if (list.empty()) {
+        if ((status.st_mode & S_IWGRP) != 0 && !ownersOwnGroup(status.st_gid, status.st_uid, holders))
+            return OtherWriter{groupWriter(status.st_gid), false};
+        return std::nullopt;
+    }
+    // With a list, the mode's group bits are its mask, which limits every
+    // entry but the owner's and everyone's.
+    std::uint16_t mask = 0xffff;
+    for (const AccessEntry& entry : list)
+        if (entry.tag == maskTag) mask = entry.permissions;
+    for (const AccessEntry& entry : list) {
+        if ((entry.permissions & mask & writePermission) == 0) continue;
+        if (entry.tag == namedUserTag && entry.id != status.st_uid && entry.id != 0)
+            return OtherWriter{"用户 " + userName(entry.id), true};
+        if (entry.tag == owningGroupTag && !ownersOwnGroup(status.st_gid, status.st_uid, holders))
+            return OtherWriter{groupWriter(status.st_gid), true};
+        if (entry.tag == namedGroupTag && !ownersOwnGroup(entry.id, status.st_uid, holders))
+            return OtherWriter{groupWriter(entry.id), true};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -221,12 +325,19 @@ std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModul
             return moduleProblem(ModuleProblem::Kind::Untrusted, at, "changed into something other than a folder");
         if (status.st_uid != 0 && status.st_uid != user)
             return moduleProblem(ModuleProblem::Kind::Untrusted, at, "owned by user " + std::to_string(status.st_uid));
-        const bool sticky = !isModule && (status.st_mode & S_ISVTX) != 0;
-        if (!sticky && (status.st_mode & S_IWOTH) != 0)
-            return moduleProblem(ModuleProblem::Kind::Writable, at, "writable by others");
-        if (!sticky && (status.st_mode & S_IWGRP) != 0 && !ownersOwnGroup(status, holders))
-            return moduleProblem(ModuleProblem::Kind::Writable, at,
-                                 "writable by group " + std::to_string(status.st_gid) + ", which holds other users");
+        // In a sticky folder no one else may move or replace what is not theirs.
+        if (!isModule && (status.st_mode & S_ISVTX) != 0) continue;
+        const auto list = accessList(at);
+        if (!list)
+            return moduleProblem(ModuleProblem::Kind::Untrusted, at, "its access list cannot be read");
+        if (const auto writer = otherWriter(status, *list, holders)) {
+            auto problem = moduleProblem(
+                writer->throughAccessList ? ModuleProblem::Kind::WritableThroughAccessList
+                                          : ModuleProblem::Kind::Writable,
+                at, "writable by " + writer->who + (writer->throughAccessList ? " through its access list" : ""));
+            problem.writer = writer->who;
+            return problem;
+        }
     }
     return path;
 }
@@ -282,13 +393,41 @@ std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::bui
     return *mark;
 }
 
+namespace {
+
+// `%1`, `%2`... replaced by the values in one pass, so that a value holding
+// "%2" stays as it is; a row may leave any of them out.
+QString filledIn(const QString& text, const std::vector<QString>& values) {
+    QString filled;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
+        const int index = next.digitValue() - 1;
+        if (text.at(at) == QLatin1Char('%') && index >= 0 && std::size_t(index) < values.size()) {
+            filled += values[std::size_t(index)];
+            ++at;
+        } else {
+            filled += text.at(at);
+        }
+    }
+    return filled;
+}
+
+}  // namespace
+
+QString WebEngineModuleFile::shellQuoted(const std::string& path) {
+    QString quoted = QString::fromStdString(path);
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString WebEngineModuleFile::message(const Problem& problem) {
     const QString cannotShow = QString::fromUtf8(WebEngineModuleTexts::cannotShow);
     for (const auto& row : WebEngineModuleTexts::rows) {
         if (row.kind != problem.kind) continue;
         QString text = QString::fromUtf8(row.problem);
         if (row.advice) text += QString::fromUtf8(row.advice);
-        return cannotShow + text.arg(QString::fromStdString(problem.path));
+        return cannotShow + filledIn(text, {QString::fromStdString(problem.path),
+                                            QString::fromStdString(problem.writer), shellQuoted(problem.path)});
     }
     return cannotShow;
 }

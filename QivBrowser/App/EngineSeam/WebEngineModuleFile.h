@@ -31,6 +31,8 @@ public:
             // another user (through its group, or by everyone): its mode
             // must change, which a retry cannot do.
             Writable,
+            // As Writable, through an entry of its access list.
+            WritableThroughAccessList,
             Empty,
             // Not a shared object of this machine, or cut short.
             Damaged,
@@ -47,6 +49,8 @@ public:
         std::string path;
         // For the log only: what exactly was wrong, in the system's words where it gave them.
         std::string detail;
+        // Who else may write it, in the user's words (a Writable kind only).
+        std::string writer;
 
         bool operator==(const Problem&) const = default;
     };
@@ -68,12 +72,14 @@ public:
     static std::optional<std::vector<uid_t>> systemGroupHolders(gid_t group);
 
     // The module's real path when it, and every folder from / down to it, is
-    // owned by root or `user`, and none can be written by anyone else (a
-    // folder that others may write only when it is sticky, as /tmp is: there
-    // no one else may move or replace what is in it). Its group may write it
-    // when that group holds its owner and no one else: a user's private
-    // group, which a umask of 002 gives every file the user makes. Otherwise
-    // the problem, naming the first file or folder that failed.
+    // owned by root or `user`, and none can be written by anyone else, by its
+    // mode or any entry of its access list (a folder that others may write
+    // only when it is sticky, as /tmp is: there no one else may move or
+    // replace what is in it). A group may write it when that group holds its
+    // owner and no one else: a user's private group, which a umask of 002
+    // gives every file the user makes. A folder's default access list is not
+    // read: it only shapes files made later, which are judged by their own.
+    // Otherwise the problem, naming the first file or folder that failed.
     static std::variant<std::filesystem::path, Problem> trusted(const std::filesystem::path& module, uid_t user,
                                                                 const GroupHolders& holders = systemGroupHolders);
 
@@ -85,6 +91,8 @@ public:
 
     // The text the browser shows in place of its pages when the module is not loaded.
     static QString message(const Problem& problem);
+    // `path` as one word of a shell's command line.
+    static QString shellQuoted(const std::string& path);
     // The line for the log.
     static QString logLine(const Problem& problem);
 };

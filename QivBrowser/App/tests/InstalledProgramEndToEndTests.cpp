@@ -9,6 +9,7 @@
 // usual way.
 
 #include "CoreKit/Async/Clock.h"
+#include "QivBrowser/App/tests/AccessListFixture.h"
 #include "TestSupport/Data/ApplicationProfile.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/Data/RunningDevBackend.h"
@@ -221,6 +222,7 @@ TEST_F(InstalledProgramEndToEnd, KeepsRunningAndQuitsAsUsualWhenItsModuleMustNot
             std::ofstream(at, std::ios::binary | std::ios::trunc) << bytes;
         };
     };
+    using Entry = test::AccessListEntry;
     const std::vector<ModuleCase> cases = {
         {"an empty file", write(""), "empty file"},
         {"a file that is not a shared object",
@@ -235,12 +237,43 @@ TEST_F(InstalledProgramEndToEnd, KeepsRunningAndQuitsAsUsualWhenItsModuleMustNot
              ::chmod(at.parent_path().c_str(), shared ? 0775 : 0777);
          },
          "writable by"},
+        {"the real module in a folder another user may write through its access list",
+         [](const std::filesystem::path& at) {
+             EXPECT_EQ(test::setAccessList(at.parent_path(), {{Entry::Owner, 7},
+                                                              {Entry::User, 7, 65534},
+                                                              {Entry::OwningGroup, 5},
+                                                              {Entry::Mask, 7},
+                                                              {Entry::Others, 5}}),
+                       0);
+         },
+         "through its access list"},
+        {"the real module in a folder another group may write through its access list",
+         [](const std::filesystem::path& at) {
+             EXPECT_EQ(test::setAccessList(at.parent_path(), {{Entry::Owner, 7},
+                                                              {Entry::OwningGroup, 5},
+                                                              {Entry::Group, 7, 65534},
+                                                              {Entry::Mask, 7},
+                                                              {Entry::Others, 5}}),
+                       0);
+         },
+         "through its access list"},
+        {"the real module that another user may write through its access list",
+         [](const std::filesystem::path& at) {
+             EXPECT_EQ(test::setAccessList(at, {{Entry::Owner, 6},
+                                                {Entry::User, 6, 65534},
+                                                {Entry::OwningGroup, 4},
+                                                {Entry::Mask, 6},
+                                                {Entry::Others, 4}}),
+                       0);
+         },
+         "through its access list"},
     };
     SystemClock clock;
     test::RunningDevBackend backend(clock);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         replace(kept)(module);
+        test::clearAccessLists(module.parent_path());
         ::chmod(module.parent_path().c_str(), 0755);
         row.put(module);
 
@@ -281,6 +314,7 @@ TEST_F(InstalledProgramEndToEnd, KeepsRunningAndQuitsAsUsualWhenItsModuleMustNot
         EXPECT_NE(readLog(QString::fromStdString(tabs.string())).find("127.0.0.1:9/restored"), std::string::npos);
     }
     replace(kept)(module);
+    test::clearAccessLists(module.parent_path());
     ::chmod(module.parent_path().c_str(), 0755);
 }
 

@@ -4,6 +4,7 @@
 // build makes for these tests (QivBrowser/TestModules/).
 
 #include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
+#include "QivBrowser/App/tests/AccessListFixture.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -264,6 +265,178 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
     }
 }
 
+// Access lists: with one, the mode's group bits are only its mask, so each
+// entry that grants writing is judged on its own. A default list is judged
+// by the files it shapes, not by itself.
+TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnAccessListLetsAnotherUserWrite) {
+    using Entry = test::AccessListEntry;
+    const std::uint32_t nobody = otherUser;
+    const std::uint32_t otherGroup = 65534;
+    const auto module = [](const fs::path& base) {
+        write(base / "lib" / "module.so", "module");
+        return base / "lib" / "module.so";
+    };
+    if (const fs::path probe = module(root / "probe"); test::setAccessList(probe, {{Entry::Owner, 6},
+                                                                                   {Entry::User, 4, nobody},
+                                                                                   {Entry::OwningGroup, 4},
+                                                                                   {Entry::Mask, 4},
+                                                                                   {Entry::Others, 4}}) == ENOTSUP)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    const auto listed = [](const fs::path& at, std::initializer_list<Entry> entries,
+                           test::AccessListKind kind = test::AccessListKind::Access) {
+        EXPECT_EQ(test::setAccessList(at, entries, kind), 0) << at;
+    };
+    struct Row {
+        const char* name;
+        std::function<fs::path(const fs::path& base)> layout;
+        std::optional<Kind> problem;
+        std::string named;
+        Holders holders = sharedGroup;
+    };
+    const std::vector<Row> rows = {
+        {"a folder a named user may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 7, nobody},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         Kind::WritableThroughAccessList, "lib"},
+        {"a folder a named group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Group, 7, otherGroup},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         Kind::WritableThroughAccessList, "lib"},
+        {"a module a named user may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(path, {{Entry::Owner, 6},
+                           {Entry::User, 6, nobody},
+                           {Entry::OwningGroup, 4},
+                           {Entry::Mask, 6},
+                           {Entry::Others, 4}});
+             return path;
+         },
+         Kind::WritableThroughAccessList, "lib/module.so"},
+        {"a link to a folder a named user may write",
+         [&](const fs::path& base) {
+             module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 7, nobody},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             fs::create_directories(base / "bin");
+             fs::create_directory_symlink(base / "lib", base / "bin" / "lib");
+             return base / "bin" / "lib" / "module.so";
+         },
+         Kind::WritableThroughAccessList, "lib"},
+        {"a folder whose owning group may write through its list",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 5, nobody},
+                                   {Entry::OwningGroup, 7},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         Kind::WritableThroughAccessList, "lib"},
+        {"a folder the owner's own entry lets write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 7, ::geteuid()},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         std::nullopt, ""},
+        {"a folder a named user may only read",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 5, nobody},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Mask, 5},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         std::nullopt, ""},
+        {"a named user's write taken away by the mask",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::User, 7, nobody},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Mask, 5},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         std::nullopt, ""},
+        {"a named group of the owner alone",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib", {{Entry::Owner, 7},
+                                   {Entry::OwningGroup, 5},
+                                   {Entry::Group, 7, otherGroup},
+                                   {Entry::Mask, 7},
+                                   {Entry::Others, 5}});
+             return path;
+         },
+         std::nullopt, "", privateGroup},
+        {"a folder with a default list alone",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             listed(base / "lib",
+                    {{Entry::Owner, 7},
+                     {Entry::User, 7, nobody},
+                     {Entry::OwningGroup, 5},
+                     {Entry::Mask, 7},
+                     {Entry::Others, 5}},
+                    test::AccessListKind::Default);
+             return path;
+         },
+         std::nullopt, ""},
+        {"a module made after its folder's default list let another user write new files",
+         [&](const fs::path& base) {
+             fs::create_directories(base / "lib");
+             listed(base / "lib",
+                    {{Entry::Owner, 7},
+                     {Entry::User, 7, nobody},
+                     {Entry::OwningGroup, 5},
+                     {Entry::Mask, 7},
+                     {Entry::Others, 5}},
+                    test::AccessListKind::Default);
+             return module(base);
+         },
+         Kind::WritableThroughAccessList, "lib/module.so"},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path base = root / ("listed-" + std::to_string(++index));
+        fs::create_directories(base);
+        const fs::path path = row.layout(base);
+        const auto result = WebEngineModuleFile::trusted(path, ::geteuid(), [&](gid_t) { return row.holders; });
+        EXPECT_EQ(problemOf(result), row.problem);
+        if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result); problem && !row.named.empty()) {
+            EXPECT_TRUE(fs::equivalent(problem->path, base / row.named)) << problem->path;
+            EXPECT_FALSE(problem->writer.empty());
+        }
+    }
+}
+
 // The machine's own groups: the user's primary group holds the user; a
 // group no one made is unknown.
 TEST_F(WebEngineModuleFileTest, TheSystemsGroupsHoldTheirPrimaryUsers) {
@@ -341,6 +514,7 @@ TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
         {Kind::Missing, "找不到网页引擎模块"},
         {Kind::Untrusted, "为安全起见"},
         {Kind::Writable, "请去掉它的组和其他用户的写权限（chmod go-w '/opt/qiv/lib/x.so'）"},
+        {Kind::WritableThroughAccessList, "请去掉它的访问控制列表（setfacl -b '/opt/qiv/lib/x.so'）"},
         {Kind::Empty, "是空文件"},
         {Kind::Damaged, "已损坏或不完整"},
         {Kind::Unmarked, "已损坏或不完整"},
@@ -356,6 +530,11 @@ TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("/opt/qiv/lib/x.so"))) << text.toStdString();
     }
+    // Who may write it is named, and the command works whatever the folder's name holds.
+    const QString odd = WebEngineModuleFile::message(
+        Problem{.kind = Kind::WritableThroughAccessList, .path = "/opt/it's %2/x.so", .writer = "用户 nobody"});
+    EXPECT_TRUE(odd.contains(QStringLiteral("“/opt/it's %2/x.so”可被其他用户（用户 nobody）改写"))) << odd.toStdString();
+    EXPECT_TRUE(odd.contains(QStringLiteral("setfacl -b '/opt/it'\\''s %2/x.so'"))) << odd.toStdString();
     const QString line = WebEngineModuleFile::logLine(Problem{.kind = Kind::Untrusted, .path = "/a", .detail = "b c"});
     EXPECT_TRUE(line.contains(QStringLiteral("/a")) && line.contains(QStringLiteral("b c"))) << line.toStdString();
 }
