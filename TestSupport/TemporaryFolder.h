@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -11,8 +12,15 @@ namespace qiv::test {
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qiv-tunnel-test-XXXXXX").string();
+    // Who must be able to reach the folder: a test that hands it to another
+    // user needs a base every user may pass, which a private TMPDIR is not.
+    enum class Reach { Owner, EveryUser };
+
+    explicit TemporaryFolder(Reach reach = Reach::Owner) {
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error || (reach == Reach::EveryUser && !everyUserMayPass(base))) base = "/tmp";
+        std::string pattern = (base / "qiv-tunnel-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TemporaryFolder() {
@@ -29,6 +37,17 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     bool valid() const { return !path_.empty(); }
+
+    // Whether a user who is neither owner nor in the group may pass every folder down to it.
+    static bool everyUserMayPass(const std::filesystem::path& folder) {
+        std::filesystem::path walked;
+        for (const auto& part : std::filesystem::absolute(folder)) {
+            walked /= part;
+            struct stat info {};
+            if (::stat(walked.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        }
+        return true;
+    }
 
 private:
     std::filesystem::path path_;

@@ -12,10 +12,12 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 namespace qiv {
 namespace {
@@ -41,6 +43,13 @@ bool instanceFolderMade(const QString& folder) {
     return instanceFolderIsPrivate(folder);
 }
 
+// Whether a socket named `name` in `folder` fits an address of a local
+// socket; a longer one could not be listened on (a long TMPDIR, say).
+bool instanceSocketFits(const QString& folder, const QString& name) {
+    constexpr auto longest = sizeof(sockaddr_un::sun_path) - 1;
+    return std::size_t(QFile::encodeName(QDir(folder).filePath(name)).size()) <= longest;
+}
+
 // A file at `path` of another user, or of a kind other than `type`; false when there is none.
 bool instanceFileIsForeign(const QString& path, mode_t type) {
     struct stat attributes {};
@@ -60,7 +69,7 @@ bool instancePeerIsSelf(qintptr descriptor) {
 SingleInstanceGuard::SingleInstanceGuard(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     Q_ASSERT(options_.sleeper != nullptr);
-    const QString folder = options_.folder.isEmpty() ? privateFolder() : options_.folder;
+    const QString folder = options_.folder.isEmpty() ? privateFolder(options_.name) : options_.folder;
     if (folder.isEmpty()) {
         qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁，本次不检查是否已在运行";
         return;
@@ -68,17 +77,25 @@ SingleInstanceGuard::SingleInstanceGuard(Options options, QObject* parent)
     base_ = QDir(folder).filePath(options_.name + QLatin1Char('-') + QString::number(::getuid()));
 }
 
-QString SingleInstanceGuard::privateFolder() {
+QString SingleInstanceGuard::privateFolder(const QString& name) {
+    const QString uid = QString::number(::getuid());
+    const QString socketName = name + QLatin1Char('-') + uid + QStringLiteral(".socket");
     // Never the shared temporary folder itself: another user could plant a lock or a socket there.
-    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); instanceFolderIsPrivate(runtime))
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        instanceFolderIsPrivate(runtime) && instanceSocketFits(runtime, socketName))
         return runtime;
-    const QString own = QDir::tempPath() + QStringLiteral("/qiv-browser-") + QString::number(::getuid());
-    if (instanceFolderMade(own)) return own;
+    // The temporary folder; when its path is too long for a socket, the system's own.
+    for (const QString& temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QString own = temporary + QStringLiteral("/qiv-browser-") + uid;
+        if (!instanceSocketFits(own, socketName)) continue;
+        if (instanceFolderMade(own)) return own;
+        break;
+    }
     // The name in the temporary folder is taken by someone else: the user's own cache folder.
     if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
         !cache.isEmpty() && QDir().mkpath(cache)) {
         const QString fallback = cache + QStringLiteral("/qiv-browser");
-        if (instanceFolderMade(fallback)) return fallback;
+        if (instanceSocketFits(fallback, socketName) && instanceFolderMade(fallback)) return fallback;
     }
     return {};
 }

@@ -56,9 +56,11 @@ public:
     // A folder only this user owns and can write (no link, no access for group
     // or others): $XDG_RUNTIME_DIR when it is one; else "qiv-browser-<uid>" in
     // the temporary folder, else "qiv-browser" in the user's cache folder, each
-    // made 0700 when missing. Empty when none is usable; the guard then claims
-    // Primary without a lock, since a lock elsewhere could be another user's.
-    static QString privateFolder();
+    // made 0700 when missing; one whose path leaves no room for the socket
+    // named after `name` is passed over for the system's /tmp. Empty when none
+    // is usable; the guard then claims Primary without a lock, since a lock
+    // elsewhere could be another user's.
+    static QString privateFolder(const QString& name = QStringLiteral("qiv-browser"));
 
     QCoro::Task<Claim> claim();
 

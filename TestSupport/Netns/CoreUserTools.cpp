@@ -1,6 +1,7 @@
 #include "TestSupport/Netns/CoreUserTools.h"
 
 #include "TestSupport/Netns/HostTestSupport.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,23 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether a user who is neither owner nor group may pass every folder down to it.
-bool everyoneMayPass(const fs::path& folder) {
-    fs::path walked;
-    for (const auto& part : fs::absolute(folder)) {
-        walked /= part;
-        struct stat info {};
-        if (::stat(walked.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
-    }
-    return true;
-}
-
 class ToolFolder {
 public:
     ToolFolder() {
         std::error_code error;
         fs::path base = fs::temp_directory_path(error);
-        if (error || !everyoneMayPass(base)) base = "/tmp";
+        if (error || !TemporaryFolder::everyUserMayPass(base)) base = "/tmp";
         std::string pattern = (base / "qiv-core-tools-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the core tools");
         path_ = pattern;

@@ -287,6 +287,32 @@ std::string instanceLiveLockBytes(const std::filesystem::path& scratch) {
     return file.readAll().toStdString();
 }
 
+// Private folders whose paths leave no room for a socket's address (a long
+// TMPDIR, a deep home) are passed over: the launch takes the system's /tmp
+// rather than failing to listen, and a later launch is still handed over.
+TEST_F(SingleInstanceGuardTest, FoldersTooLongForASocketArePassedOverForTheSystemsTemporaryFolder) {
+    namespace fs = std::filesystem;
+    fs::path deep = folder.path();
+    while (deep.string().size() < 120) deep /= "a-folder-with-a-rather-long-name";
+    for (const char* name : {"runtime", "tmp", "cache"}) {
+        fs::create_directories(deep / name);
+        fs::permissions(deep / name, fs::perms::owner_all);
+    }
+    InstanceEnvironment runtime("XDG_RUNTIME_DIR", (deep / "runtime").string());
+    InstanceEnvironment temporary("TMPDIR", (deep / "tmp").string());
+    InstanceEnvironment cache("XDG_CACHE_HOME", (deep / "cache").string());
+    const QString expected = QStringLiteral("/tmp/qiv-browser-") + QString::number(::getuid());
+    EXPECT_EQ(SingleInstanceGuard::privateFolder(), expected);
+
+    SingleInstanceGuard::Options o;
+    o.sleeper = &clock;
+    SingleInstanceGuard first(o);
+    EXPECT_TRUE(first.socketPath().startsWith(expected + QLatin1Char('/'))) << first.socketPath().toStdString();
+    ASSERT_EQ(claimOnTheClock(first), Claim::Primary);
+    SingleInstanceGuard later(o);
+    EXPECT_EQ(test::runTask(later.claim()), Claim::HandedOver);
+}
+
 TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNeverStopsTheLaunch) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
     namespace fs = std::filesystem;
@@ -314,7 +340,8 @@ TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNev
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TemporaryFolder box;
+        // Another user plants into it, so it must be reachable from theirs.
+        test::TemporaryFolder box(test::TemporaryFolder::Reach::EveryUser);
         ASSERT_TRUE(box.valid());
         const fs::path shared = box.path() / "tmp";
         fs::create_directories(shared);
@@ -359,7 +386,8 @@ TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNev
 TEST_F(SingleInstanceGuardTest, WithEveryPrivateFolderTakenByAnotherUserTheLaunchStillGoesAhead) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
     namespace fs = std::filesystem;
-    test::TemporaryFolder box;
+    // Another user plants into it, so it must be reachable from theirs.
+    test::TemporaryFolder box(test::TemporaryFolder::Reach::EveryUser);
     ASSERT_TRUE(box.valid());
     ASSERT_EQ(::chmod(box.path().c_str(), 0777), 0);
     const fs::path shared = box.path() / "tmp";
@@ -389,7 +417,8 @@ TEST_F(SingleInstanceGuardTest, ALockOrSocketAnotherUserOwnsInTheFolderIsNeverTr
     namespace fs = std::filesystem;
     const std::string lockBytes = instanceLiveLockBytes(folder.path());
     ASSERT_FALSE(lockBytes.empty());
-    test::TemporaryFolder box;
+    // Another user plants into it, so it must be reachable from theirs.
+    test::TemporaryFolder box(test::TemporaryFolder::Reach::EveryUser);
     ASSERT_TRUE(box.valid());
     const fs::path open = box.path() / "open";
     fs::create_directories(open);

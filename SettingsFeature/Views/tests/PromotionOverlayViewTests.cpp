@@ -6,6 +6,7 @@
 #include "TestSupport/Patience.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -207,7 +208,16 @@ TEST(PromotionOverlayView, TheTitleIsPlainText) {
         const QLabel* title = test.overlay->titleLabel();
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->textFormat(), Qt::PlainText);
-        EXPECT_EQ(title->text(), bait.markup());
+        // The markup as written, on up to two lines and cut at the end when
+        // the temporary folder's path makes it long.
+        const auto letters = [](QString text) {
+            text.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (text.endsWith(QStringLiteral("…"))) text.chop(1);
+            return text;
+        };
+        const QString shown = letters(title->text());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("<imgsrc=\"/"))) << title->text().toStdString();
+        EXPECT_TRUE(letters(bait.markup()).startsWith(shown)) << title->text().toStdString();
         EXPECT_FALSE(bait.opened());
     }
 }
