@@ -18,24 +18,28 @@
 //   every folder the web engine and the graphics stack keep anything in (the
 //   engine's profile and cache, the shader caches) is new at each launch, as
 //   on a first run; the device stays signed in. Returning: the program keeps
-//   its folders from one launch to the next, after one launch that is not
-//   counted.
-// - OnePageMemory: the memory of the tree, as above, with that page restored
-//   and painted, both programs returning.
+//   its folders from one launch to the next.
+// - OnePageMemory/fresh and /returning: the memory of the tree, as above,
+//   with that page restored and painted.
 // - TypedPageInNewTab: a launch with no tabs, returning; 3 s after its first
-//   frame a new tab (Ctrl+T) is given the same page's address and Return,
-//   through xdotool: the time from Return (taken as xdotool starts to press
-//   it, so a few milliseconds of xdotool's own start are in it) to the page's
-//   request (ReturnToRequest_ms) and to its paint (the iteration time).
+//   frame a new tab (Ctrl+T), and once the program is quiet again Ctrl+L, the
+//   same page's address and Return, through xdotool: the time from Return
+//   (taken as xdotool starts to press it, so a few milliseconds of xdotool's
+//   own start are in it) to the page's request and to its paint. A launch
+//   whose page never paints counts as a failed launch of its program.
+// Every returning case gives each program folders of its own for the case,
+// new at its first repetition and prepared the same way for both: one launch
+// on the case's page that is not counted (the application's hold a copy of
+// the signed-in profile's settings and data without the engine's folders).
 // With QIV_BENCH_COMPARE_BROWSER naming another browser (a program that opens
 // the URL it is given, such as scripts/bench's default), every benchmark but
 // the bare engine's launches it after each launch of the application,
-// alternated, in the same state (a returning one keeps a profile folder of its
-// own for the run): on about:blank for the map, the memory and the typed
-// page, on the same page for the first paint. Its counters are Compare*, and
-// the *Ratio counters are the application's figure over its own in each pair;
-// the min and max aggregates give their spread. It is closed as a user closes
-// it (its window is asked to close), so its next launch restores no session.
+// alternated, in the same state: on about:blank for the map, the memory and
+// the typed page, on the same page for the first paint and the one-page
+// memory. Its counters are Compare*, and the *Ratio counters are the
+// application's figure over its own in each pair; the min and max aggregates
+// give their spread. It is closed as a user closes it (its window is asked to
+// close), so its next launch restores no session.
 // QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
 // built programs under the command it names (a profiler, say), which must
 // pass SIGTERM on to them.
@@ -54,11 +58,13 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Data/ApplicationProfile.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -67,6 +73,8 @@
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +99,8 @@ using Steady = std::chrono::steady_clock;
 
 constexpr auto idleTime = 10s;
 constexpr auto firstFrameLimit = 60s;
+// A typed page not painted by then is a failed launch of that program.
+constexpr auto typedPageLimit = 30s;
 
 QString besideThis(const QString& relative) {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
@@ -299,7 +309,10 @@ public:
             requested_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
             return test::paintReportingPage();
         });
-        launch({});  // signs the device in
+        // Signs the device in, in the profile every case copies.
+        signingIn_ = true;
+        launch({});
+        signingIn_ = false;
     }
 
     QUrl pageURL() const { return pageServer_.url("/first"); }
@@ -354,11 +367,18 @@ public:
         if (wait.typePageAfter) {
             QThread::msleep(static_cast<unsigned long>(wait.typePageAfter->count()));
             maps_.focusFollowsPointer();
-            result.returnPressed = typeIntoNewTab(pageURL().toString()) - start;
+            result.returnPressed = typeIntoNewTab(pageURL().toString(), app.processId()) - start;
         }
         if (wait.webPage || wait.typePageAfter) {
-            const auto deadline = Steady::now() + firstFrameLimit;
+            const auto deadline = Steady::now() + (wait.typePageAfter ? typedPageLimit : firstFrameLimit);
             while (painted_ == 0 && Steady::now() < deadline && app.state() != QProcess::NotRunning) QThread::msleep(1);
+            if (painted_ == 0 && wait.typePageAfter) {
+                // A failed launch of this program: what it did get is kept.
+                result.pageRequests = requests_;
+                end(app, program);
+                keepLog(log);
+                return result;
+            }
             if (painted_ == 0) {
                 stop(app);
                 throw std::runtime_error("the page reported no paint");
@@ -380,15 +400,28 @@ public:
             }
         }
         end(app, program);
-        // Each launch's log, for a look at where its time went.
+        keepLog(log);
+        return result;
+    }
+
+    // Each case keeps folders of its own for each program, from its first
+    // repetition to its last; true when `name` is a case that begins here.
+    bool enterCase(const std::string& name) {
+        if (name == case_) return false;
+        case_ = name;
+        keptFolders_.clear();
+        return true;
+    }
+
+private:
+    // Each launch's log, for a look at where its time went.
+    static void keepLog(const QString& log) {
         if (const QString keep = qEnvironmentVariable("QIV_BENCH_LOG_DIR"); !keep.isEmpty()) {
             QDir().mkpath(keep);
             QFile::copy(log, keep + QLatin1Char('/') + QFileInfo(log).fileName());
         }
-        return result;
     }
 
-private:
     std::optional<std::chrono::nanoseconds> firstFrame(QProcess& app, const QString& log) {
         static const QRegularExpression line(QStringLiteral("首帧已绘制，单调时钟 (\\d+) ns"));
         const auto deadline = Steady::now() + firstFrameLimit;
@@ -416,31 +449,72 @@ private:
 
     // The environment of a launch of `program` in `state`; `fresh` holds the new folders of a fresh one.
     QProcessEnvironment environment(const Program& program, ProfileState state, const QTemporaryDir& fresh) {
+        if (signingIn_) return profile_.environment();
         if (!program.ownFolders) {
-            if (state == ProfileState::Returning) return profile_.environment();
-            // Kept: its settings and sign-in (config) and its own data, its tabs
-            // among them; new: the web engine's folders and every cache.
+            // Kept or new: its settings and sign-in (config) and its own data,
+            // its tabs among them, as the signed-in profile has them; new: the
+            // web engine's folders and every cache. A returning one keeps them
+            // for the case.
+            if (state == ProfileState::Fresh) return applicationFolders(fresh);
+            auto& kept = keptFolders_[program.path];
+            if (!kept) {
+                kept = std::make_unique<QTemporaryDir>();
+                applicationFolders(*kept);
+                copyTree(profile_.environment().value(QStringLiteral("XDG_CONFIG_HOME")),
+                         kept->filePath(QStringLiteral("XDG_CONFIG_HOME")));
+            }
             QProcessEnvironment environment = withFolders(
-                fresh, {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")});
-            const std::string identifier =
-                AppBundle::fromBuild().identifier.value_or(AppEnvironment::defaultBundleIdentifier);
-            const std::filesystem::path own =
-                std::filesystem::path(profile_.environment().value(QStringLiteral("XDG_DATA_HOME")).toStdString()) /
-                identifier;
-            std::filesystem::copy(
-                own,
-                std::filesystem::path(environment.value(QStringLiteral("XDG_DATA_HOME")).toStdString()) / identifier,
-                std::filesystem::copy_options::recursive);
+                *kept, {QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+                        QStringLiteral("XDG_CACHE_HOME")});
+            copyTabs(environment);
             return environment;
         }
         // Every folder a browser keeps its profile in.
         const QStringList browserFolders{QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
                                          QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")};
         if (state == ProfileState::Fresh) return withFolders(fresh, browserFolders);
-        // One folder for each program, kept for the whole run.
+        // One folder for each program, kept for the case.
         auto& kept = keptFolders_[program.path];
         if (!kept) kept = std::make_unique<QTemporaryDir>();
         return withFolders(*kept, browserFolders);
+    }
+
+    // The application's folders in `folder`: new HOME and caches, and a copy of
+    // the signed-in profile's own data without the web engine's folders.
+    QProcessEnvironment applicationFolders(const QTemporaryDir& folder) const {
+        QProcessEnvironment environment = withFolders(
+            folder, {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")});
+        const std::filesystem::path own = ownData(profile_.environment());
+        const std::filesystem::path target = ownData(environment);
+        std::filesystem::create_directories(target);
+        for (const auto& entry : std::filesystem::directory_iterator(own)) {
+            // The engine's profile ("WebEngine", and the renewed "WebEngine-<suffix>").
+            if (entry.path().filename().string().starts_with("WebEngine")) continue;
+            std::filesystem::copy(entry.path(), target / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        return environment;
+    }
+
+    // The tabs the signed-in profile is to restore, into the kept folders of `environment`.
+    void copyTabs(const QProcessEnvironment& environment) const {
+        const std::filesystem::path tabs = std::filesystem::path("Browser") / "tabs.json";
+        const std::filesystem::path source = ownData(profile_.environment()) / tabs;
+        const std::filesystem::path target = ownData(environment) / tabs;
+        std::filesystem::remove(target);
+        if (!std::filesystem::exists(source)) return;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(source, target);
+    }
+
+    static std::filesystem::path ownData(const QProcessEnvironment& environment) {
+        const std::string identifier =
+            AppBundle::fromBuild().identifier.value_or(AppEnvironment::defaultBundleIdentifier);
+        return std::filesystem::path(environment.value(QStringLiteral("XDG_DATA_HOME")).toStdString()) / identifier;
+    }
+
+    static void copyTree(const QString& from, const QString& to) {
+        std::filesystem::copy(from.toStdString(), to.toStdString(), std::filesystem::copy_options::recursive);
     }
 
     // The profile's environment with the folders `variables` name moved into `folder`.
@@ -463,9 +537,12 @@ private:
         stop(app);
     }
 
-    // Ctrl+T, the page's address and Return to the window under the pointer,
-    // as a user types them; the time Return was sent.
-    static Steady::time_point typeIntoNewTab(const QString& address) {
+    // Ctrl+T, then Ctrl+L once the new tab has settled (its page shown and
+    // the program quiet), the page's address and Return to the window under
+    // the pointer, as a user types them: the same keys for every program, and
+    // the address field has the keyboard whatever the new tab's page did with
+    // it. The time Return was sent.
+    static Steady::time_point typeIntoNewTab(const QString& address, qint64 pid) {
         const auto xdotool = [](const QStringList& arguments) {
             if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0) {
                 throw std::runtime_error("xdotool failed (is it installed?)");
@@ -473,13 +550,50 @@ private:
         };
         xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
-        // The new tab takes the keyboard on its own turn.
-        QThread::msleep(300);
+        waitUntilQuiet(pid);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
+        waitUntilQuiet(pid);
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), address});
         QThread::msleep(100);
         const Steady::time_point pressed = Steady::now();
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         return pressed;
+    }
+
+    // Until the process tree of `pid` has used under 5 ms of processor time
+    // in each of three 100 ms windows in a row, or 5 s went by. A window is
+    // long enough that a program kept off the processor by a loaded machine
+    // still shows its work.
+    static void waitUntilQuiet(qint64 pid) {
+        const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+        const auto deadline = Steady::now() + 5s;
+        double before = treeCPUSeconds(pid, ticksPerSecond);
+        for (int quiet = 0; quiet < 3 && Steady::now() < deadline;) {
+            QThread::msleep(100);
+            const double now = treeCPUSeconds(pid, ticksPerSecond);
+            quiet = now - before < 0.005 ? quiet + 1 : 0;
+            before = now;
+        }
+    }
+
+    // User and system time of the process tree, from /proc/<pid>/stat.
+    static double treeCPUSeconds(qint64 root, long ticksPerSecond) {
+        double ticks = 0;
+        for (const qint64 pid : processTree(root)) {
+            const QList<QByteArray> fields = statFields(pid);
+            // utime and stime: the 14th and 15th fields, the 12th and 13th after the state.
+            if (fields.size() > 12) ticks += fields[11].toDouble() + fields[12].toDouble();
+        }
+        return ticks / static_cast<double>(ticksPerSecond);
+    }
+
+    // The fields of /proc/<pid>/stat after "pid (comm) ", from the state on;
+    // comm may hold spaces and parentheses, so read after the last ')'.
+    static QList<QByteArray> statFields(qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return {};
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2).split(' ');
     }
 
     // A helper that is gone counts nothing when `member`; the application must be there.
@@ -516,11 +630,7 @@ private:
             bool numeric = false;
             const qint64 pid = entries.fileName().toLongLong(&numeric);
             if (!numeric) continue;
-            QFile stat(entries.filePath() + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            // "pid (comm) state ppid ...": comm may hold spaces and parentheses, so read after the last ')'.
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            const QList<QByteArray> fields = statFields(pid);
             if (fields.size() > 1) parents.emplace_back(pid, fields[1].toLongLong());
         }
         std::vector<qint64> tree{root};
@@ -541,6 +651,8 @@ private:
     std::atomic<int> requests_{0};
     MapWatch maps_;
     std::map<QString, std::unique_ptr<QTemporaryDir>> keptFolders_;
+    std::string case_;
+    bool signingIn_ = false;
     int launches_ = 0;
 };
 
@@ -568,10 +680,17 @@ void launchByLaunch(benchmark::internal::Benchmark* benchmark) {
 void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& name, bool compare) {
     if (!startup) startup = std::make_unique<Startup>();
     const std::optional<QString> other = compare ? comparisonBrowser() : std::nullopt;
-    // The other browser returns as the application does: one launch of it first.
-    if (other) startup->launch({}, comparisonProgram(*other, QStringLiteral("about:blank")));
+    const Program ours = builtProgram(name);
+    const std::optional<Program> theirs =
+        other ? std::optional(comparisonProgram(*other, QStringLiteral("about:blank"))) : std::nullopt;
+    startup->restoreWebPage(false);
+    // Each returns to folders of its own for this case, after one launch that is not counted.
+    if (startup->enterCase(name.toStdString() + " idle")) {
+        startup->launch({}, ours);
+        if (theirs) startup->launch({}, *theirs);
+    }
     for (auto _ : state) {
-        const Launch launch = startup->launch({.idle = true}, builtProgram(name));
+        const Launch launch = startup->launch({.idle = true}, ours);
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
         state.counters["Mapped_ms"] = milliseconds(launch.mapped);
         state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
@@ -579,15 +698,15 @@ void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& name
         state.counters["MainPSS_MiB"] = launch.mainPssMiB;
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
-        if (!other) continue;
-        const Launch theirs = startup->launch({.idle = true}, comparisonProgram(*other, QStringLiteral("about:blank")));
-        state.counters["CompareMapped_ms"] = milliseconds(theirs.mapped);
-        state.counters["CompareTreeRSS_MiB"] = theirs.treeResidentMiB;
-        state.counters["CompareTreePSS_MiB"] = theirs.treePssMiB;
-        state.counters["CompareTreeProcesses"] = theirs.treeProcesses;
-        state.counters["MappedRatio"] = milliseconds(launch.mapped) / milliseconds(theirs.mapped);
-        state.counters["TreeRSSRatio"] = launch.treeResidentMiB / theirs.treeResidentMiB;
-        state.counters["TreePSSRatio"] = launch.treePssMiB / theirs.treePssMiB;
+        if (!theirs) continue;
+        const Launch compared = startup->launch({.idle = true}, *theirs);
+        state.counters["CompareMapped_ms"] = milliseconds(compared.mapped);
+        state.counters["CompareTreeRSS_MiB"] = compared.treeResidentMiB;
+        state.counters["CompareTreePSS_MiB"] = compared.treePssMiB;
+        state.counters["CompareTreeProcesses"] = compared.treeProcesses;
+        state.counters["MappedRatio"] = milliseconds(launch.mapped) / milliseconds(compared.mapped);
+        state.counters["TreeRSSRatio"] = launch.treeResidentMiB / compared.treeResidentMiB;
+        state.counters["TreePSSRatio"] = launch.treePssMiB / compared.treePssMiB;
     }
 }
 void FirstFrameAndIdleMemory(benchmark::State& state) {
@@ -598,30 +717,46 @@ void BareEngineWindow(benchmark::State& state) {
 }
 BENCHMARK(FirstFrameAndIdleMemory)->Apply(launchByLaunch);
 
+ProfileState profileState(const benchmark::State& state) {
+    return state.range(0) == 0 ? ProfileState::Fresh : ProfileState::Returning;
+}
+
+// Each program on the page, in `profiles`: returning, to folders of its own
+// for the case `name`, after one launch on the page that is not counted.
+struct PageCase {
+    Program ours = builtProgram(QStringLiteral("qiv-browser"));
+    std::optional<Program> theirs;
+
+    PageCase(const std::string& name, ProfileState profiles) {
+        if (!startup) startup = std::make_unique<Startup>();
+        if (const std::optional<QString> other = comparisonBrowser()) {
+            theirs = comparisonProgram(*other, startup->pageURL().toString());
+        }
+        startup->restoreWebPage(true);
+        if (profiles == ProfileState::Returning && startup->enterCase(name)) {
+            startup->launch({.webPage = true}, ours);
+            if (theirs) startup->launch({.webPage = true}, *theirs);
+        }
+    }
+    PageCase(const PageCase&) = delete;
+    PageCase& operator=(const PageCase&) = delete;
+    ~PageCase() { startup->restoreWebPage(false); }
+};
+
 // Argument 0: both programs fresh; 1: both returning.
 void FirstWebPageAfterStart(benchmark::State& state) {
-    if (!startup) startup = std::make_unique<Startup>();
-    const ProfileState profiles = state.range(0) == 0 ? ProfileState::Fresh : ProfileState::Returning;
+    const ProfileState profiles = profileState(state);
     state.SetLabel(profiles == ProfileState::Fresh ? "fresh" : "returning");
-    const std::optional<QString> other = comparisonBrowser();
-    const Program ours = builtProgram(QStringLiteral("qiv-browser"));
-    const std::optional<Program> theirs =
-        other ? std::optional(comparisonProgram(*other, startup->pageURL().toString())) : std::nullopt;
-    startup->restoreWebPage(true);
-    // A returning program has shown the page before: one launch of each that is not counted.
-    if (profiles == ProfileState::Returning) {
-        startup->launch({.webPage = true}, ours);
-        if (theirs) startup->launch({.webPage = true}, *theirs, profiles);
-    }
+    const PageCase page("FirstWebPageAfterStart", profiles);
     for (auto _ : state) {
-        const Launch launch = startup->launch({.webPage = true}, ours, profiles);
+        const Launch launch = startup->launch({.webPage = true}, page.ours, profiles);
         state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
         state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
         state.counters["Requested_ms"] = milliseconds(launch.webPageRequested);
         state.counters["RequestToPaint_ms"] = between(launch.webPageRequested, launch.webPagePainted);
         state.counters["PageRequests"] = launch.pageRequests;
-        if (!theirs) continue;
-        const Launch compared = startup->launch({.webPage = true}, *theirs, profiles);
+        if (!page.theirs) continue;
+        const Launch compared = startup->launch({.webPage = true}, *page.theirs, profiles);
         state.counters["ComparePainted_ms"] = milliseconds(compared.webPagePainted);
         state.counters["CompareRequested_ms"] = milliseconds(compared.webPageRequested);
         state.counters["CompareRequestToPaint_ms"] = between(compared.webPageRequested, compared.webPagePainted);
@@ -629,67 +764,95 @@ void FirstWebPageAfterStart(benchmark::State& state) {
         state.counters["PaintedRatio"] = milliseconds(launch.webPagePainted) / milliseconds(compared.webPagePainted);
         state.counters["ComparePageRequests"] = compared.pageRequests;
     }
-    startup->restoreWebPage(false);
 }
 BENCHMARK(FirstWebPageAfterStart)->Arg(0)->Arg(1)->Apply(launchByLaunch);
 
-// The memory of the process tree with one web page shown, both programs
-// returning, after the page painted and the program idled.
+// The memory of the process tree with one web page shown, after the page
+// painted and the program idled. Argument 0: both programs fresh; 1: both returning.
 void OnePageMemory(benchmark::State& state) {
-    if (!startup) startup = std::make_unique<Startup>();
-    const std::optional<QString> other = comparisonBrowser();
-    const Program ours = builtProgram(QStringLiteral("qiv-browser"));
-    const std::optional<Program> theirs =
-        other ? std::optional(comparisonProgram(*other, startup->pageURL().toString())) : std::nullopt;
+    const ProfileState profiles = profileState(state);
+    state.SetLabel(profiles == ProfileState::Fresh ? "fresh" : "returning");
+    const PageCase page("OnePageMemory", profiles);
     const Wait shown{.idle = true, .webPage = true};
-    startup->restoreWebPage(true);
-    startup->launch({.webPage = true}, ours);
-    if (theirs) startup->launch({.webPage = true}, *theirs);
     for (auto _ : state) {
-        const Launch launch = startup->launch(shown, ours);
+        const Launch launch = startup->launch(shown, page.ours, profiles);
         state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
         state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
-        if (!theirs) continue;
-        const Launch compared = startup->launch(shown, *theirs);
+        if (!page.theirs) continue;
+        const Launch compared = startup->launch(shown, *page.theirs, profiles);
         state.counters["CompareTreeRSS_MiB"] = compared.treeResidentMiB;
         state.counters["CompareTreePSS_MiB"] = compared.treePssMiB;
         state.counters["CompareTreeProcesses"] = compared.treeProcesses;
         state.counters["TreeRSSRatio"] = launch.treeResidentMiB / compared.treeResidentMiB;
         state.counters["TreePSSRatio"] = launch.treePssMiB / compared.treePssMiB;
     }
-    startup->restoreWebPage(false);
 }
-BENCHMARK(OnePageMemory)->Apply(launchByLaunch);
+BENCHMARK(OnePageMemory)->Arg(0)->Arg(1)->Apply(launchByLaunch);
+
+// The median, min and max of `values` as counters `name`_median, _min and
+// _max; none when there are none.
+void spread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    state.counters[name + "_median"] =
+        values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_max"] = values.back();
+}
 
 // A page typed into a new tab in the first seconds, both programs returning.
+// A launch whose page never paints is a failed launch of its program
+// (Painted and ComparePainted count the launches that did), so the five
+// pairs are the iterations of one run and the spreads are taken here, over
+// the launches that painted; the ratio over the pairs in which both did. The
+// time column counts a failed launch of the application at the wait it had.
 void TypedPageInNewTab(benchmark::State& state) {
     if (!startup) startup = std::make_unique<Startup>();
     const std::optional<QString> other = comparisonBrowser();
     const Wait typed{.typePageAfter = 3000ms};
+    const Program ours = builtProgram(QStringLiteral("qiv-browser"));
     const std::optional<Program> theirs =
         other ? std::optional(comparisonProgram(*other, QStringLiteral("about:blank"))) : std::nullopt;
+    // Each starts with no tabs: the application's tabs are put back before each launch.
     startup->restoreWebPage(false);
-    if (theirs) startup->launch({}, *theirs);
+    if (startup->enterCase("TypedPageInNewTab")) {
+        startup->launch({}, ours);
+        if (theirs) startup->launch({}, *theirs);
+    }
+    std::vector<double> toPaint, toRequest, compareToPaint, compareToRequest, ratio;
+    int painted = 0, comparePainted = 0;
     for (auto _ : state) {
-        // Keys typed into a window that lost them end this benchmark only, not the run.
-        try {
-            const Launch launch = startup->launch(typed);
-            state.SetIterationTime(
-                std::chrono::duration<double>(*launch.webPagePainted - *launch.returnPressed).count());
-            state.counters["ReturnToRequest_ms"] = between(launch.returnPressed, launch.webPageRequested);
-            if (!theirs) continue;
-            const Launch compared = startup->launch(typed, *theirs);
-            state.counters["CompareReturnToRequest_ms"] = between(compared.returnPressed, compared.webPageRequested);
-            state.counters["CompareReturnToPaint_ms"] = between(compared.returnPressed, compared.webPagePainted);
-        } catch (const std::runtime_error& error) {
-            state.SkipWithError(error.what());
-            break;
+        const Launch launch = startup->launch(typed, ours);
+        const double ms = between(launch.returnPressed, launch.webPagePainted);
+        state.SetIterationTime(launch.webPagePainted ? ms / 1000 : std::chrono::duration<double>(typedPageLimit).count());
+        if (launch.webPagePainted) {
+            ++painted;
+            toPaint.push_back(ms);
+            toRequest.push_back(between(launch.returnPressed, launch.webPageRequested));
+        }
+        if (!theirs) continue;
+        const Launch compared = startup->launch(typed, *theirs);
+        const double compareMs = between(compared.returnPressed, compared.webPagePainted);
+        if (compared.webPagePainted) {
+            ++comparePainted;
+            compareToPaint.push_back(compareMs);
+            compareToRequest.push_back(between(compared.returnPressed, compared.webPageRequested));
+            if (launch.webPagePainted) ratio.push_back(ms / compareMs);
         }
     }
+    state.counters["Painted"] = painted;
+    spread(state, "ReturnToPaint_ms", toPaint);
+    spread(state, "ReturnToRequest_ms", toRequest);
+    if (!theirs) return;
+    state.counters["ComparePainted"] = comparePainted;
+    spread(state, "CompareReturnToPaint_ms", compareToPaint);
+    spread(state, "CompareReturnToRequest_ms", compareToRequest);
+    spread(state, "ReturnToPaintRatio", ratio);
 }
-BENCHMARK(TypedPageInNewTab)->Apply(launchByLaunch);
+BENCHMARK(TypedPageInNewTab)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The floor under the first page: a bare engine view given the same page at its start, fresh.
 void BareEngineFirstWebPage(benchmark::State& state) {
