@@ -170,8 +170,9 @@ std::size_t jsonUTF8Length(std::string_view text, std::size_t at) {
     return length;
 }
 
-}  // namespace
-
+// The text with each badly written piece of a string (an escaped surrogate
+// without its pair, bytes that are not UTF-8) replaced by U+FFFD, as a browser
+// reads it; none when nothing needed it.
 std::optional<std::string> repairStrings(std::string_view text) {
     std::string repaired;
     std::size_t flushed = 0;
@@ -225,6 +226,8 @@ std::optional<std::string> repairStrings(std::string_view text) {
     repaired.append(text.substr(flushed));
     return repaired;
 }
+
+}  // namespace
 
 
 std::string toSnakeCase(std::string_view fieldName) {

@@ -46,14 +46,7 @@ std::optional<Date> parseDate(std::string_view text);
 // Deeper nesting than this is refused when parsing, so no reader recurses without bound.
 inline constexpr std::size_t maxDepth = 512;
 
-// The text with each badly written piece of a string (an escaped surrogate
-// without its pair, bytes that are not UTF-8) replaced by U+FFFD, as a browser
-// reads it; none when nothing needed it.
-std::optional<std::string> repairStrings(std::string_view text);
-
-// Text to a JSON value; malformed or too deeply nested text fails with
-// dataCorrupted. A badly written string is read with U+FFFD where it is
-// wrong (`repairStrings`), so it costs its own field, not the document.
+// Text to a JSON value; malformed or too deeply nested text fails with dataCorrupted.
 nlohmann::json parse(std::string_view text);
 // A JSON value in the output form; a NaN or infinite number throws JSONEncodingError.
 std::string encodeValue(const nlohmann::json& value);

@@ -561,7 +561,7 @@ TEST(JSONCodingRepair, ABadStringCostsOnlyItsBadPiece) {
         ASSERT_EQ(value.size(), row.texts.size());
         for (std::size_t i = 0; i < row.texts.size(); ++i) EXPECT_EQ(value[i]["a"].get<std::string>(), row.texts[i]);
     }
-    EXPECT_EQ(JSONCoding::repairStrings(R"({"a":"\ud83d\ude00 \u6c49"})"), std::nullopt) << "sound text is not copied";
+
     // What is not JSON stays not JSON.
     EXPECT_THROW(JSONCoding::parse("[\"a\" \x80]"), JSONDecodingError);
 }
