@@ -19,9 +19,9 @@ struct TextBound {
     // Longer than any character a person writes (a family emoji with skin tones
     // is 19 units); a longer one keeps its first code points up to this many.
     qsizetype unitsPerCharacter = 32;
-    // Pictographs (emoji and the symbols a colour emoji font draws) cost a
-    // glyph look-up each to lay out, hundreds of times a letter's cost: the
-    // length bounds alone would let one text cost seconds.
+    // Glyphs of the colour emoji font (as `colourGlyphs` counts them) cost a
+    // look-up each to lay out, hundreds of times a letter's cost: the length
+    // bounds alone would let one text cost seconds.
     qsizetype pictographs = std::numeric_limits<qsizetype>::max();
 };
 
@@ -46,7 +46,15 @@ struct BoundedText {
 // `units + 1` units of the text, whatever its length.
 BoundedText boundText(const QString& text, const TextBound& bound);
 
-// Whether the character (a grapheme cluster) is drawn as a pictograph.
+// How many glyphs a colour emoji font draws for one character (a grapheme
+// cluster): one for each part of it, between zero-width joiners, that holds
+// a code point presented as emoji (Emoji_Presentation), the presentation
+// selector U+FE0F, the keycap U+20E3, a flag's tag, or a symbol of the emoji
+// blocks; zero for a character of the ordinary fonts. Every bound on colour
+// glyphs counts with it.
+qsizetype colourGlyphs(QStringView character);
+
+// Whether the character (a grapheme cluster) draws any colour glyph.
 bool isPictograph(QStringView character);
 
 // The same, with `cutNote` appended when the text was cut.

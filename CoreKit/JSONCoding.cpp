@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qiv::JSONCoding {
@@ -121,7 +124,111 @@ std::optional<JSONCodingPath> findNonFinite(const nlohmann::json& value) {
     }
 }
 
+constexpr std::string_view jsonReplacementEscape = "\\uFFFD";
+constexpr std::string_view jsonReplacementBytes = "\xEF\xBF\xBD";
+
+// The value of four hex digits at `at`, if they are.
+std::optional<unsigned> jsonHex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
+        else return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The length of the well-formed UTF-8 sequence at `at` (no overlong form, no
+// surrogate, nothing past U+10FFFF), or 0.
+std::size_t jsonUTF8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = at + 2; i < at + length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// The text with each badly written piece of a string (an escaped surrogate
+// without its pair, bytes that are not UTF-8) replaced by U+FFFD, as a browser
+// reads it; none when nothing needed it.
+std::optional<std::string> repairStrings(std::string_view text) {
+    std::string repaired;
+    std::size_t flushed = 0;
+    bool changed = false;
+    const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
+        repaired.append(text.substr(flushed, at - flushed));
+        repaired.append(with);
+        flushed = at + length;
+        changed = true;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\' && i + 1 < text.size()) {
+            if (text[i + 1] != 'u') {
+                i += 2;
+                continue;
+            }
+            const std::optional<unsigned> unit = jsonHex4(text, i + 2);
+            if (!unit) {
+                i += 2;
+                continue;
+            }
+            if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+                const bool escaped = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u';
+                const std::optional<unsigned> next = escaped ? jsonHex4(text, i + 8) : std::nullopt;
+                if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
+                    i += 12;
+                    continue;
+                }
+                replace(i, 6, jsonReplacementEscape);
+            } else if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
+                replace(i, 6, jsonReplacementEscape);
+            }
+            i += 6;
+            continue;
+        }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = jsonUTF8Length(text, i);
+        if (length == 0) {
+            replace(i, 1, jsonReplacementBytes);
+            ++i;
+            continue;
+        }
+        i += length;
+    }
+    if (!changed) return std::nullopt;
+    repaired.append(text.substr(flushed));
+    return repaired;
+}
+
 }  // namespace
+
 
 std::string toSnakeCase(std::string_view fieldName) {
     std::string key;
@@ -248,6 +355,9 @@ nlohmann::json parse(std::string_view text) {
         throw JSONDecodingError(JSONDecodingError::Kind::dataCorrupted,
                                 "JSON 嵌套超过 " + std::to_string(maxDepth) + " 层");
     }
+    // A badly written string costs only itself.
+    const std::optional<std::string> repaired = repairStrings(text);
+    if (repaired) text = *repaired;
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& error) {

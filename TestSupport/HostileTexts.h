@@ -47,4 +47,17 @@ inline const std::vector<HostileText>& hostileTexts() {
     return texts;
 }
 
+// How many records a peer may send to make a list cost more: a handful and
+// thousands. A list drawn only where it is seen makes as many rows for each,
+// in a view of the same size.
+struct HostileCount {
+    const char* name;
+    int records;
+};
+
+inline const std::vector<HostileCount>& hostileCounts() {
+    static const std::vector<HostileCount> counts{{"5 records", 5}, {"5,000 records", 5000}};
+    return counts;
+}
+
 }  // namespace qiv::test

@@ -1,5 +1,7 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
+#include "CoreKit/BoundedText.h"
+
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -26,10 +28,9 @@ constexpr int pageDialogPadding = 20;
 // The page under the box is dimmed (black at this alpha): it waits for the answer.
 constexpr int pageDialogScrimAlpha = 96;
 
-// Drawn from a colour font.
-bool isEmoji(QStringView character) {
-    return std::any_of(character.begin(), character.end(),
-                       [](QChar unit) { return unit.isSurrogate() || unit == QChar(0xFE0F); });
+// The glyphs of a character drawn from a colour font.
+qsizetype emojiIn(QStringView character) {
+    return colourGlyphs(character);
 }
 
 // Another window of ours has the keyboard. A menu or tooltip over a window
@@ -52,7 +53,7 @@ QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype
     qsizetype emoji = 0;
     std::optional<qsizetype> cut;
     for (qsizetype end = characters.toNextBoundary(); end > 0; start = end, end = characters.toNextBoundary()) {
-        if (end > limit || (isEmoji(QStringView(text).sliced(start, end - start)) && ++emoji > emojiLimit)) {
+        if (end > limit || (emoji += emojiIn(QStringView(text).sliced(start, end - start))) > emojiLimit) {
             cut = start;
             break;
         }

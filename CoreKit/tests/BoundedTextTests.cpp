@@ -80,8 +80,8 @@ TEST(BoundedText, KeepsAtMostTheBoundsPictographs) {
         {"one more", grin.repeated(4), grin.repeated(3), true},
         {"between letters", QStringLiteral("a") + grin + QStringLiteral("b") + grin + grin + QStringLiteral("c") + grin,
          QStringLiteral("a") + grin + QStringLiteral("b") + grin + grin + QStringLiteral("c"), true},
-        {"symbols, flags and joined families count once each", heart + flag + family + grin, heart + flag + family,
-         true},
+        {"symbols and flags count once each, a joined family once for each member", heart + flag + family + grin,
+         heart + flag, true},
         {"letters and CJK are not pictographs", QString(100, QChar(u'字')), QString(100, QChar(u'字')), false},
         {"a short text past the bound", grin + grin + grin + grin, grin.repeated(3), true},
     };
@@ -95,6 +95,68 @@ TEST(BoundedText, KeepsAtMostTheBoundsPictographs) {
     EXPECT_TRUE(isPictograph(flag));
     EXPECT_FALSE(isPictograph(QStringLiteral("字")));
     EXPECT_FALSE(isPictograph(QStringLiteral("é")));
+}
+
+// What the colour font draws, one character at a time: a glyph for each part
+// of a joined chain, and for a code point presented as emoji, the selector
+// U+FE0F or a keycap, wherever it lies; none for letters, CJK, marks or a
+// symbol drawn as text.
+TEST(BoundedText, CountsTheGlyphsTheColourFontDraws) {
+    const struct {
+        const char* name;
+        QString character;
+        qsizetype glyphs;
+    } rows[] = {
+        {"a letter", QStringLiteral("a"), 0},
+        {"a CJK character", QStringLiteral("字"), 0},
+        {"e with a combining accent", QStringLiteral("é"), 0},
+        {"a digit", QStringLiteral("1"), 0},
+        {"a keycap without the selector", QStringLiteral("1⃣"), 1},
+        {"a keycap with the selector", QStringLiteral("#️⃣"), 1},
+        {"a text symbol made emoji by the selector", QStringLiteral("©️"), 1},
+        {"a text symbol alone", QStringLiteral("©"), 0},
+        {"white medium small square (one unit, emoji presentation)", QStringLiteral("◽"), 1},
+        {"watch (one unit)", QStringLiteral("⌚"), 1},
+        {"a grinning face", QString::fromUtf8("😀"), 1},
+        {"with a skin tone", QString::fromUtf8("👍🏽"), 1},
+        {"a flag of two regional indicators", QString::fromUtf8("🇨🇳"), 1},
+        {"a family of three", QString::fromUtf8("👨‍👩‍👧"), 3},
+        {"a chain of ten thumbs", (QString::fromUtf8("👍") + QChar(u'‍')).repeated(9) + QString::fromUtf8("👍"),
+         10},
+        {"a joiner between letters", QStringLiteral("a‍b"), 0},
+        {"a rainbow flag (selector inside the chain)", QString::fromUtf8("🏳️‍🌈"), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(colourGlyphs(row.character), row.glyphs);
+        EXPECT_EQ(isPictograph(row.character), row.glyphs > 0);
+    }
+}
+
+// Keycaps and joined chains count against the bound as the glyphs they draw.
+TEST(BoundedText, KeycapsAndChainsCountAsTheirGlyphs) {
+    const TextBound bound{.characters = 1000, .units = 2000, .pictographs = 10};
+    const QString keycap = QStringLiteral("7⃣");
+    const QString chain = (QString::fromUtf8("👍") + QChar(u'‍')).repeated(4) + QString::fromUtf8("👍");
+    const struct {
+        const char* name;
+        QString text;
+        QString kept;
+        bool cut;
+    } rows[] = {
+        {"ten keycaps", keycap.repeated(10), keycap.repeated(10), false},
+        {"eleven keycaps", keycap.repeated(11), keycap.repeated(10), true},
+        {"keycaps among digits", (QStringLiteral("12") + keycap).repeated(12), (QStringLiteral("12") + keycap).repeated(10) + QStringLiteral("12"), true},
+        {"two chains of five", chain.repeated(2), chain.repeated(2), false},
+        {"a third chain does not fit", chain.repeated(3), chain.repeated(2), true},
+        {"a chain over the rest of the bound", keycap.repeated(8) + chain, keycap.repeated(8), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BoundedText bounded = boundText(row.text, bound);
+        EXPECT_EQ(bounded.text, row.kept);
+        EXPECT_EQ(bounded.cut, row.cut);
+    }
 }
 
 }  // namespace

@@ -532,5 +532,39 @@ TEST(JSONCodingValues, ListsAndMapsOfRecordsAtTheTop) {
     EXPECT_EQ(JSONCoding::encode(raw, true), R"({"keep_me":{"innerKey":1}})");
 }
 
+// A string written wrongly by a peer costs only the piece that is wrong: a
+// lone surrogate escape or bytes that are not UTF-8 read as U+FFFD, the rest
+// of the document as sent; sound text is read unchanged.
+TEST(JSONCodingRepair, ABadStringCostsOnlyItsBadPiece) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string json;
+        std::vector<std::string> texts;  // "a" of each element
+    } rows[] = {
+        {"a lone high surrogate", R"([{"a":"x\ud83dy"},{"a":"ok"}])", {"x" + replacement + "y", "ok"}},
+        {"a lone high surrogate at the end", R"([{"a":"\ud83d"},{"a":"ok"}])", {replacement, "ok"}},
+        {"a lone low surrogate", R"([{"a":"\udc00"},{"a":"ok"}])", {replacement, "ok"}},
+        {"two high surrogates", R"([{"a":"\ud83d\ud83d\ude00"}])", {replacement + "\xF0\x9F\x98\x80"}},
+        {"a whole pair", R"([{"a":"\ud83d\ude00"}])", {"\xF0\x9F\x98\x80"}},
+        {"an escaped backslash before u", R"([{"a":"\\ud83d"}])", {"\\ud83d"}},
+        {"a stray continuation byte", "[{\"a\":\"a\x80" "b\"},{\"a\":\"ok\"}]", {"a" + replacement + "b", "ok"}},
+        {"a cut sequence", "[{\"a\":\"\xE6\xB1\"}]", {replacement + replacement}},
+        {"an overlong slash", "[{\"a\":\"\xC0\xAF\"}]", {replacement + replacement}},
+        {"a surrogate in UTF-8", "[{\"a\":\"\xED\xA0\x80\"}]", {replacement + replacement + replacement}},
+        {"sound CJK and emoji", "[{\"a\":\"\xE6\xB1\x89\xF0\x9F\x98\x80\"}]", {"\xE6\xB1\x89\xF0\x9F\x98\x80"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json value;
+        ASSERT_NO_THROW(value = JSONCoding::parse(row.json));
+        ASSERT_EQ(value.size(), row.texts.size());
+        for (std::size_t i = 0; i < row.texts.size(); ++i) EXPECT_EQ(value[i]["a"].get<std::string>(), row.texts[i]);
+    }
+
+    // What is not JSON stays not JSON.
+    EXPECT_THROW(JSONCoding::parse("[\"a\" \x80]"), JSONDecodingError);
+}
+
 }  // namespace
 }  // namespace qiv

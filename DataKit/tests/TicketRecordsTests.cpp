@@ -82,6 +82,27 @@ TEST(TicketRecords, RoleWordsAreKeptExactlyAsSent) {
     EXPECT_EQ(role("support"), "support");
 }
 
+// A message written with a lone surrogate escape, or with bytes that are not
+// UTF-8, costs that message's bad piece (U+FFFD), not the page: every other
+// ticket and message reads as sent.
+TEST(TicketRecords, ABadlyWrittenTextCostsOnlyItsOwnPiece) {
+    const auto page = ticketRecordsDecodePage(
+        "{\"items\":["
+        "{\"id\":\"a\",\"version\":1,\"updated_at\":\"2024-03-01T08:00:00Z\",\"data\":{\"title\":\"A\",\"status\":"
+        "\"open\",\"messages\":[{\"role\":\"user\",\"text\":\"\\ud83d\",\"at\":\"2024-03-01T08:00:00Z\"},"
+        "{\"role\":\"support\",\"text\":\"ok\",\"at\":\"2024-03-01T08:00:00Z\"}]}},"
+        "{\"id\":\"b\",\"version\":2,\"updated_at\":\"2024-03-01T08:00:00Z\",\"data\":{\"title\":\"B\xff\",\"status\":"
+        "\"resolved\",\"messages\":[]}}],\"next_cursor\":\"n\"}");
+    ASSERT_EQ(page.items.size(), 2U);
+    ASSERT_EQ(page.items[0].data.messages.size(), 2U);
+    EXPECT_EQ(page.items[0].data.messages[0].text, "\xEF\xBF\xBD");
+    EXPECT_EQ(page.items[0].data.messages[1].text, "ok");
+    EXPECT_EQ(page.items[1].id, "b");
+    EXPECT_EQ(page.items[1].data.title, "B\xEF\xBF\xBD");
+    EXPECT_EQ(page.items[1].data.status, "resolved");
+    EXPECT_EQ(page.nextCursor, "n");
+}
+
 TEST(TicketRecords, AnyFaultFailsTheWholePage) {
     const std::pair<std::string, Kind> cases[] = {
         {R"({"items":[]})", Kind::keyNotFound},

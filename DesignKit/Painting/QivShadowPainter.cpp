@@ -150,6 +150,36 @@ std::vector<std::pair<qreal, qreal>> straightStretches(const QPainterPath& shape
     return stretches;
 }
 
+// Whether a straight edge runs across an axis strictly inside the shape's
+// extent along it: a step, a notch or a hole. The stretches on either side of
+// such an edge differ though nothing between them curves, so the shape is
+// rendered whole rather than in stretched pieces.
+bool steppedAlong(const QPainterPath& shape, Qt::Orientation axis) {
+    const QRectF bounds = shape.boundingRect();
+    const qreal low = axis == Qt::Horizontal ? bounds.left() : bounds.top();
+    const qreal high = axis == Qt::Horizontal ? bounds.right() : bounds.bottom();
+    const auto inside = [&](QPointF from, QPointF to) {
+        const qreal at = along(from, axis);
+        return at == along(to, axis) && across(from, axis) != across(to, axis) && at > low && at < high;
+    };
+    QPointF start;
+    QPointF last;
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        if (e.isMoveTo()) {
+            if (i > 0 && inside(last, start)) return true;
+            start = last = e;
+        } else if (e.isLineTo()) {
+            if (inside(last, e)) return true;
+            last = e;
+        } else if (e.isCurveTo() && i + 2 < shape.elementCount()) {
+            last = shape.elementAt(i + 2);
+            i += 2;
+        }
+    }
+    return shape.elementCount() > 0 && inside(last, start);
+}
+
 // Where a shape's shadow is the same from one pixel to the next, the pixel
 // at `column` of the whole image stands for it and the `removed` after it.
 struct Cut {
@@ -346,11 +376,12 @@ void QivShadowPainter::paint(QPainter& painter, const QPainterPath& shape, const
     if (layers.empty() || shape.isEmpty()) return;
     const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QMarginsF reach = margins(style);
-    Layout layout = layoutOf(shape, layers, reach, deviceRatio, true);
+    const bool cuttable = !steppedAlong(shape, Qt::Horizontal) && !steppedAlong(shape, Qt::Vertical);
+    Layout layout = layoutOf(shape, layers, reach, deviceRatio, cuttable);
     const QSize wanted = layout.rendered();
     if (qint64(wanted.width()) * wanted.height() > largestRenderPixels) {
         const qreal scale = std::sqrt(qreal(largestRenderPixels) / (qreal(wanted.width()) * wanted.height()));
-        layout = layoutOf(shape, layers, reach, deviceRatio * scale * 0.99, true);
+        layout = layoutOf(shape, layers, reach, deviceRatio * scale * 0.99, cuttable);
     }
     const QSize size = layout.rendered();
     if (size.isEmpty()) return;

@@ -11,6 +11,8 @@
 #include "TestSupport/Gui/PixelComparison.h"
 
 #include <QtGui/QPainter>
+
+#include <cmath>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -262,6 +264,85 @@ TEST(QivShadowPainterTest, NinePiecesLookLikeTheWholeShadow) {
         }
         EXPECT_EQ(comparePixels(pieces, whole, 1), PixelDifference{});
     }
+}
+
+// The shadow painted (in pieces where it can) against the whole shadow rendered
+// as one image, on white.
+PixelDifference qivShadowAgainstWhole(const QPainterPath& shape, const QivShadowStyle& style, qreal ratio) {
+    const QRectF bounds = shape.boundingRect();
+    const QSize window(int(std::ceil(bounds.right())) + 200, int(std::ceil(bounds.bottom())) + 200);
+    const auto blank = [&] {
+        QImage image(window * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage pieces = blank();
+    {
+        QPainter painter(&pieces);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QivShadowPainter::paint(painter, shape, style);
+    }
+    QImage whole = blank();
+    whole.setDevicePixelRatio(1);
+    {
+        const QivShadowPainter::Rendered rendered = QivShadowPainter::render(shape, style, ratio);
+        QPainter painter(&whole);
+        painter.drawImage((rendered.origin * ratio).toPoint(), rendered.image);
+    }
+    return comparePixels(pieces, whole, 1);
+}
+
+// An outline with a step, a notch or a hole has straight runs that meet at an
+// edge across them; its shadow is drawn as the whole render draws it.
+TEST(QivShadowPainterTest, AStepANotchOrAHoleIsDrawnAsTheWholeShadow) {
+    QPainterPath step;  // an L: a tall left part and a low right part
+    step.moveTo(40, 30);
+    step.lineTo(200, 30);
+    step.lineTo(200, 130);
+    step.lineTo(460, 130);
+    step.lineTo(460, 260);
+    step.lineTo(40, 260);
+    step.closeSubpath();
+    QPainterPath notch;  // a card with a square bite out of its top edge
+    notch.moveTo(40, 30);
+    notch.lineTo(200, 30);
+    notch.lineTo(200, 90);
+    notch.lineTo(280, 90);
+    notch.lineTo(280, 30);
+    notch.lineTo(460, 30);
+    notch.lineTo(460, 260);
+    notch.lineTo(40, 260);
+    notch.closeSubpath();
+    QPainterPath hole;  // a card with a square hole
+    hole.addRect(QRectF(40, 30, 420, 230));
+    hole.addRect(QRectF(180, 100, 120, 80));
+    hole.setFillRule(Qt::OddEvenFill);
+    const struct {
+        const char* what;
+        QPainterPath shape;
+        QivShadowStyle style;
+        qreal ratio;
+    } cases[] = {
+        {"an L step", step, QivShadows::card(), 1},
+        {"an L step, sideways offsets", step, {{{5, 20, 8, 0, {0x000000FF}, false}}}, 1},
+        {"an L step at twice the pixels", step, QivShadows::float_(), 2},
+        {"a notch", notch, QivShadows::card(), 1},
+        {"a notch, sideways offsets", notch, {{{5, 20, 8, 0, {0x000000FF}, false}}}, 1.25},
+        {"a hole", hole, {{{5, 20, 8, 0, {0x000000FF}, false}}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qivShadowAgainstWhole(c.shape, c.style, c.ratio), PixelDifference{});
+    }
+    // A card still goes in pieces: its shadow costs the same at any width.
+    QivShadowPainter::clearCache();
+    QImage canvas(QSize(2000, 400), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    QivShadowPainter::paint(painter, qivShadowCard({300, 200}, 16), QivShadows::card());
+    const QivShadowPainter::CacheUse narrow = QivShadowPainter::cacheUse();
+    QivShadowPainter::paint(painter, qivShadowCard({1800, 200}, 16), QivShadows::card());
+    EXPECT_EQ(QivShadowPainter::cacheUse(), narrow);
 }
 
 TEST(QivShadowPainterTest, MemoryDoesNotGrowWithTheCardOrItsWidths) {

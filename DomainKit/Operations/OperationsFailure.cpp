@@ -37,6 +37,8 @@ std::string OperationsFailure::message(std::exception_ptr error, std::string_vie
             return domain->message();
         case DomainError::Kind::Server: return domain->message();
         case DomainError::Kind::Network: return "网络连接失败，请检查网络后重试";
+        // A reply that could not be read is not the network's fault.
+        case DomainError::Kind::Decoding: return domain->userMessage();
         case DomainError::Kind::RateLimited:
             if (domain->reason() == "ticket_daily_quota") return "今天提交的新问题已达上限，请明天再试";
             if (domain->reason() == "ticket_message_quota") return "消息发送过于频繁，请稍后再试";

@@ -182,6 +182,8 @@ TEST(OperationsFailure, MessagesAndReloads) {
         {std::make_exception_ptr(DomainError::server(3912, "服务繁忙")), "服务繁忙", false},
         {std::make_exception_ptr(DomainError::server(3910, "工单不存在")), "工单不存在", false},
         {std::make_exception_ptr(DomainError::network()), "网络连接失败，请检查网络后重试", false},
+        // An unreadable reply never blames the network.
+        {std::make_exception_ptr(DomainError::decoding()), "数据解析失败，请稍后重试", false},
         {std::make_exception_ptr(DomainError::rateLimited(30, "ticket_daily_quota")),
          "今天提交的新问题已达上限，请明天再试", false},
         {std::make_exception_ptr(DomainError::rateLimited(std::nullopt, "ticket_message_quota")),

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,13 @@ TEST_F(InviteModelTest, ClaimTexts) {
         {"awarded", {.value = 604800}, QStringLiteral("邀请奖励已到账"), 1, 1},
         {"nothing", {.value = 0}, QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"), 1, 1},
         {"unknown failure",
-         {.error = std::make_exception_ptr(DomainError::decoding())},
+         {.error = std::make_exception_ptr(std::runtime_error("socket closed"))},
          QStringLiteral("领取失败，请稍后重试"),
+         1,
+         1},
+        {"an unreadable reply says so",
+         {.error = std::make_exception_ptr(DomainError::decoding())},
+         QStringLiteral("数据解析失败，请稍后重试"),
          1,
          1},
         {"campaign over: reload",

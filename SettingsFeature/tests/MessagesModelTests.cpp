@@ -247,9 +247,10 @@ TEST_F(MessagesModelTest, ResultsArrivingAfterAResetChangeNothing) {
 }
 
 TEST_F(MessagesModelTest, AFailedFirstPageKeepsTheListAndACancelledOneIsNoFailure) {
+    // An unreadable reply says so; it is not the network's fault.
     ops().contentSteps.push_back({.error = std::make_exception_ptr(DomainError::decoding())});
     test::runTask(model.appear());
-    EXPECT_EQ(model.loadState(), MessagesModel::LoadState::failed(QStringLiteral("加载失败，请检查网络后重试")));
+    EXPECT_EQ(model.loadState(), MessagesModel::LoadState::failed(QStringLiteral("数据解析失败，请稍后重试")));
     test::runTask(model.appear());  // failed is not retried by showing the page
     EXPECT_EQ(ops().contentCalls.size(), 1u);
 

@@ -159,11 +159,12 @@ TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
         {"huge", QString(200000, QChar(u'x')), QString(limit, QChar(u'x')) + note},
         // Many units, few characters: kept whole within the unit bound, cut
         // at a character's end past it.
-        {"clusters within", family.repeated(pictographs), family.repeated(pictographs)},
+        // A family is three glyphs of the colour font.
+        {"clusters within", family.repeated(pictographs / 3), family.repeated(pictographs / 3)},
         {"clusters past the units", QStringLiteral("e\u0301").repeated(units / 2 - 4) + family + family,
          QStringLiteral("e\u0301").repeated(units / 2 - 4) + family + note},
         // Emoji cost a glyph look-up each to lay out: an answer keeps what one layout affords.
-        {"clusters past the pictographs", family.repeated(limit), family.repeated(pictographs) + note},
+        {"clusters past the pictographs", family.repeated(limit), family.repeated(pictographs / 3) + note},
         {"astral characters past the pictographs", QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit),
          QStringLiteral("a") + QString::fromUtf8("😀").repeated(pictographs) + note},
         // One character of a million and one units, and 15,000 emoji joined

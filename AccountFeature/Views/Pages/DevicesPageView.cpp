@@ -14,12 +14,15 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivRowsInSight.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimeZone>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
 namespace qiv {
@@ -137,7 +140,7 @@ public:
         const Device& device = line.device;
         const bool kicking = line.kicking;
         setObjectName(QStringLiteral("device-row-") + QString::fromStdString(device.deviceId));
-        setMinimumHeight(72);
+        setFixedHeight(rowHeight);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
@@ -191,7 +194,10 @@ public:
         setAccessibleName(name + QStringLiteral("，") + detail);
     }
 
+    static constexpr int rowHeight = 72;
+
     const AccountDeviceRow& line() const { return line_; }
+    QAbstractButton* kick() const { return findChild<QAbstractButton*>(QStringLiteral("device-kick")); }
     void setDivider(bool shown) {
         if (shown == divider_) return;
         divider_ = shown;
@@ -231,24 +237,6 @@ DevicesPageView::DevicesPageView(AccountDevicesModel& model, QWidget* parent)
     setObjectName(QStringLiteral("devices-page"));
     rerender();
     connect(&model_, &AccountDevicesModel::changed, this, &DevicesPageView::follow);
-    QPointer<AccountDevicesModel> held(&model_);
-    rows_.follow(
-        model_,
-        [this, held](const AccountDeviceRow& line) {
-            return new DevicesPageRow(
-                line, model_.now(),
-                [held, device = line.device] {
-                    if (held) held->requestKick(device);
-                },
-                rowsLayout_->parentWidget());
-        },
-        // A row whose device or mark changed is drawn anew.
-        [](DevicesPageRow&, const AccountDeviceRow&) { return false; },
-        [this] {
-            const auto& rows = rows_.widgets();
-            for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setDivider(i + 1 < rows.size());
-        });
-    rows_.setLayout(rowsLayout_);
     follow();
 }
 
@@ -258,7 +246,11 @@ DevicesPageView::~DevicesPageView() {
 }
 
 QWidget* DevicesPageView::rowWidget(const QString& deviceId) const {
-    return rows_.find(deviceId);
+    return rows_ ? rows_->widget(deviceId) : nullptr;
+}
+
+int DevicesPageView::rowsMade() const {
+    return rows_ ? rows_->made() : 0;
 }
 
 void DevicesPageView::showEvent(QShowEvent* event) {
@@ -351,10 +343,23 @@ QWidget* DevicesPageView::render() {
     empty_ = devicesPageStateBox(emptyText, listCard);
     list->addWidget(empty_);
 
-    rowsLayout_ = new QVBoxLayout;
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    list->addLayout(rowsLayout_);
+    // Made only while in sight of the page, so a long list costs what a short one does.
+    QPointer<AccountDevicesModel> held(&model_);
+    rows_ = new DevicesPageRows(
+        model_, *this, DevicesPageRow::rowHeight,
+        [this, held](const AccountDeviceRow& line, QWidget* parent) {
+            return new DevicesPageRow(
+                line, model_.now(),
+                [held, device = line.device] {
+                    if (held) held->requestKick(device);
+                },
+                parent);
+        },
+        listCard);
+    rows_->setObjectName(QStringLiteral("devices-rows"));
+    rows_->setPlace([](DevicesPageRow& row, int index, int count) { row.setDivider(index + 1 < count); });
+    rows_->setFocusOf([](DevicesPageRow& row) -> QWidget* { return row.kick(); });
+    list->addWidget(rows_);
     column->addWidget(listCard);
     column->addStretch(1);
     return content;

@@ -2,7 +2,6 @@
 
 #include "AccountFeature/Views/Pages/AccountPageParts.h"
 #include "CoreKit/Async/Spawn.h"
-#include "DesignKit/Views/QivKeyedWidgets.h"
 
 #include <QtCore/QString>
 
@@ -14,14 +13,20 @@ namespace qiv {
 class AccountDevicesModel;
 class DevicesPageBar;
 class DevicesPageRow;
+struct AccountDeviceRow;
+template <class Row, class Widget>
+class QivRowsInSight;
+using DevicesPageRows = QivRowsInSight<AccountDeviceRow, DevicesPageRow>;
 
 // The devices page: the summary of signed-in devices against the account's
 // limit with its bar and rule, and the list card (loading, failure with
 // retry, empty, or one row per device; the current device marked "本机" and
 // without a sign-out button). Built once: the summary and the list's state
 // follow the model's `changed` in place, and the rows follow its row
-// signals, one widget per device id, so a row of a device that stays keeps
-// its widget. Each showing loads the list. The model must outlive the page.
+// signals. A row is made only while it is in sight of the page (one widget
+// per device id, kept while its device stays and in sight), so the page
+// costs the same for five devices as for thousands. Each showing loads the
+// list. The model must outlive the page.
 class DevicesPageView : public AccountPageScroll {
     Q_OBJECT
 
@@ -29,8 +34,10 @@ public:
     explicit DevicesPageView(AccountDevicesModel& model, QWidget* parent = nullptr);
     ~DevicesPageView() override;
 
-    // The row of a device, in the list's order; null when it is not listed.
+    // The row of a device; null when it is not listed or not in sight.
     QWidget* rowWidget(const QString& deviceId) const;
+    // How many rows are made now.
+    int rowsMade() const;
 
 protected:
     QWidget* render() override;
@@ -50,8 +57,7 @@ private:
     QWidget* loading_ = nullptr;
     QWidget* failed_ = nullptr;
     QWidget* empty_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
-    QivKeyedWidgets<QString, DevicesPageRow> rows_;
+    DevicesPageRows* rows_ = nullptr;
 };
 
 }  // namespace qiv

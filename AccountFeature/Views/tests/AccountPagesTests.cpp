@@ -37,6 +37,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -833,6 +835,117 @@ TEST_F(AccountPagesTest, ADevicesNameNeverWidensThePage) {
         if (!labels[i]->isVisible()) continue;
         EXPECT_LE(labels[i]->layoutCount(), before[std::size_t(i)] + 1) << "one layout for the new width";
     }
+}
+
+// However many devices a peer lists, the page makes only the rows in sight:
+// five and five thousand make as many rows and lay out as many texts in a
+// page of one size, also after scrolling and resizing; every 下线 is reached
+// by scrolling to it and by Tab from the one before.
+TEST_F(AccountPagesTest, TheDevicesPageMakesOnlyTheRowsInSight) {
+    struct Seen {
+        int made = 0;
+        int layouts = 0;
+    };
+    const auto seen = [](DevicesPageView& devices) {
+        Seen now{devices.rowsMade(), 0};
+        for (auto* label : devices.findChildren<QivElidedLabel*>()) now.layouts += label->layoutCount();
+        return now;
+    };
+    std::vector<Seen> opened;
+    std::vector<Seen> scrolled;
+    std::vector<Seen> resized;
+    for (const test::HostileCount& count : test::hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        if (model) finish();
+        model.reset();
+        session.reset();
+        start();
+        DeviceList list;
+        list.deviceLimit = 10;
+        for (int i = 0; i < count.records; ++i) {
+            Device device;
+            device.deviceId = "d-" + std::to_string(i);
+            device.platform = i == 0 ? "macos" : "windows";
+            device.model = i == 0 ? "" : "设备 " + std::to_string(i);
+            device.osVersion = "14.5";
+            device.appVersion = "1.4.0";
+            device.lastActiveAt = clock.now() - std::chrono::minutes(i);
+            device.isCurrent = i == 0;
+            list.devices.push_back(device);
+        }
+        account.devices = list;
+        auto page = makePage(DesignFrame::M28);
+        page->resize(900, 360);
+        page->show();
+        finish();
+        auto* devices = page->findChild<DevicesPageView*>();
+        ASSERT_NE(devices, nullptr);
+        EXPECT_EQ(labelText(*page, "devices-count"), QString::number(count.records));
+        const int inSight = devices->viewport()->height() / 72 + 4;
+        EXPECT_LE(devices->rowsMade(), inSight);
+        EXPECT_LT(devices->rowsMade(), count.records) << "the page is shorter than five rows";
+        opened.push_back(seen(*devices));
+        showAndGrab(*page, QStringLiteral("devices-count-%1").arg(count.records));
+
+        // The last device: scrolled to, its row is made where it belongs, and its 下线 asks to confirm.
+        QScrollBar* bar = devices->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const std::string lastId = "d-" + std::to_string(count.records - 1);
+        QWidget* last = devices->rowWidget(QString::fromStdString(lastId));
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_EQ(last->height(), 72);
+        const QRect lastInView(last->mapTo(devices->viewport(), QPoint()), last->size());
+        EXPECT_TRUE(devices->viewport()->rect().contains(lastInView));
+        EXPECT_LE(devices->rowsMade(), inSight);
+        if (count.records > 20) EXPECT_FALSE(devices->rowWidget(QStringLiteral("d-1"))) << "a row scrolled away goes";
+        scrolled.push_back(seen(*devices));
+        showAndGrab(*page, QStringLiteral("devices-count-%1-end").arg(count.records));
+        auto* kick = last->findChild<QAbstractButton*>(QStringLiteral("device-kick"));
+        ASSERT_NE(kick, nullptr);
+        QTest::mouseClick(kick, Qt::LeftButton);
+        ASSERT_TRUE(model->dialogs().state().modal);
+        EXPECT_EQ(model->dialogs().state().modal->device->deviceId, lastId);
+        model->dialogs().close();
+        settle();
+
+        // Tab goes from one 下线 to the next, down past the rows first in sight.
+        bar->setValue(0);
+        settle();
+        auto* first = devices->rowWidget(QStringLiteral("d-1"))->findChild<QAbstractButton*>(
+            QStringLiteral("device-kick"));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), test::patienceMs));
+        first->setFocus(Qt::TabFocusReason);
+        const int steps = std::min(count.records - 2, 8);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget* row = devices->rowWidget(QStringLiteral("d-%1").arg(1 + step));
+            ASSERT_NE(row, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), row->findChild<QAbstractButton*>(QStringLiteral("device-kick")))
+                << step;
+            EXPECT_LE(devices->rowsMade(), inSight + 1) << step;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(model->dialogs().state().modal);
+        EXPECT_EQ(model->dialogs().state().modal->device->deviceId, "d-" + std::to_string(1 + steps));
+        model->dialogs().close();
+        settle();
+
+        bar->setValue(0);
+        page->resize(700, 360);
+        finish();
+        EXPECT_LE(devices->rowsMade(), inSight);
+        resized.push_back(seen(*devices));
+    }
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0].made, opened[1].made);
+    EXPECT_EQ(opened[0].layouts, opened[1].layouts);
+    EXPECT_EQ(resized[0].made, resized[1].made);
+    for (const auto* stage : {&scrolled, &resized})
+        for (const Seen& one : *stage) EXPECT_LE(one.layouts, 2 * 3 * one.made) << "two texts a row, a few widths each";
 }
 
 TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {

@@ -97,6 +97,28 @@ TEST(WebPageDialogText, ShowsABoundedWholeCharacterPrefixOfAHostileText) {
               repeated(QStringLiteral("❤️"), 8) + QStringLiteral("…"));
 }
 
+// The box counts what the colour font draws, as every bound does: one-unit
+// emoji and keycaps count, and a joined chain counts each of its parts.
+TEST(WebPageDialogText, CountsTheColourGlyphsAsTheFontDrawsThem) {
+    const QString chain = repeated(QStringLiteral("👍\u200D"), 4) + QStringLiteral("👍");  // five glyphs
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } rows[] = {
+        {"nine one-unit watches", repeated(QStringLiteral("\u231A"), 9), repeated(QStringLiteral("\u231A"), 8) + QStringLiteral("…")},
+        {"nine keycaps", repeated(QStringLiteral("1\u20E3"), 9), repeated(QStringLiteral("1\u20E3"), 8) + QStringLiteral("…")},
+        {"eight keycaps fit", repeated(QStringLiteral("1\u20E3"), 8), repeated(QStringLiteral("1\u20E3"), 8)},
+        {"a second chain of five", chain + chain, chain + QStringLiteral("…")},
+        {"digits are letters", repeated(QStringLiteral("1"), 50), repeated(QStringLiteral("1"), 50)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WebPageDialog::shownText(row.text, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji),
+                  row.shown);
+    }
+}
+
 // Runs of boxes answered unseen, by their times in seconds: a flood is a run
 // of five, each within a second of the one before; a box the user saw breaks
 // a run, but not a flood; a new document ends it.

@@ -3,9 +3,9 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivRowsInSight.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutViewParts.h"
@@ -15,6 +15,7 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
+#include "SettingsFeature/Views/Support/TicketMessagesView.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -33,10 +34,6 @@ constexpr int ticketsPanelHeadingBottom = 8;
 constexpr int ticketsPanelRowLineGap = 2;
 constexpr int ticketsPanelMoreGap = 10;
 constexpr int ticketsPanelDetailSpacing = 12;
-constexpr int ticketsPanelBubbleSpacing = 10;
-constexpr int ticketsPanelBubbleInset = 14;
-constexpr int ticketsPanelBubbleLines = 6;
-constexpr double ticketsPanelBubbleRadius = 12;
 constexpr int ticketsPanelAppendWidth = 160;
 constexpr int ticketsPanelNewHeight = 34;
 
@@ -110,18 +107,6 @@ TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& mode
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);
     connect(&model_, &SupportTicketsModel::changed, this, [this] { refresh_.scheduleRebuild(); });
-    QPointer<SupportTicketsModel> held(&model_);
-    // Row by row while the rows show; a rebuild starts them from the list afresh.
-    rows_.follow(
-        list_,
-        [held](const SupportTicketsListRow& row) {
-            auto* line = new TicketRow(row, [held, id = row.key.toStdString()] {
-                if (held) held->open(id);
-            });
-            line->setObjectName(QStringLiteral("ticketRow-") + row.key);
-            return line;
-        },
-        [](TicketRow& shown, const SupportTicketsListRow& row) { shown.show(row); });
     refresh_.rebuild();
 }
 
@@ -156,7 +141,6 @@ void TicketsPanel::rebuild() {
     QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = body_ && focused && body_->isAncestorOf(focused);
     const QString focusedName = hadFocus ? focused->objectName() : QString();
-    rows_.setLayout(nullptr);
     delete std::exchange(body_, nullptr);
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -182,7 +166,7 @@ void TicketsPanel::rebuild() {
     }
     if (scroll_) {
         body_->layout()->activate();
-        scroll_->widget()->adjustSize();
+        if (auto* area = qobject_cast<QScrollArea*>(scroll_.data())) area->widget()->adjustSize();
         scroll_->verticalScrollBar()->setValue(scrollOffset_);
     }
 }
@@ -236,17 +220,36 @@ QWidget* TicketsPanel::makeList() {
 }
 
 QWidget* TicketsPanel::makeRows() {
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("ticketsRows"));
+    scroll_ = area;
     auto* rows = new QWidget;
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    auto* column = new QWidget;
+    // Row by row while the rows show, and only those in sight: a rebuild starts them from the list afresh.
+    QPointer<SupportTicketsModel> held(&model_);
+    auto* column = new TicketRows(
+        list_, *area, TicketRow::rowHeight,
+        [held](const SupportTicketsListRow& row, QWidget* parent) {
+            auto* line = new TicketRow(
+                row,
+                [held, id = row.key.toStdString()] {
+                    if (held) held->open(id);
+                },
+                parent);
+            line->setObjectName(QStringLiteral("ticketRow-") + row.key);
+            return line;
+        },
+        rows);
     column->setObjectName(QStringLiteral("ticketsRowsColumn"));
-    auto* lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
+    column->setUpdate([](TicketRow& shown, const SupportTicketsListRow& row) {
+        shown.show(row);
+        return true;
+    });
+    column->setFocusOf([](TicketRow& row) -> QWidget* { return &row; });
+    rows_ = column;
     stack->addWidget(column);
-    rows_.setLayout(lines);
     if (!model_.cursor().empty()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
@@ -258,10 +261,16 @@ QWidget* TicketsPanel::makeRows() {
         stack->addSpacing(ticketsPanelMoreGap);
     }
     stack->addStretch(1);
-    auto* area = makeSettingsScrollArea(rows);
-    area->setObjectName(QStringLiteral("ticketsRows"));
-    scroll_ = area;
+    dressSettingsScrollArea(*area, rows);
     return area;
+}
+
+TicketRow* TicketsPanel::rowWidget(const QString& id) const {
+    return rows_ ? rows_->widget(id) : nullptr;
+}
+
+int TicketsPanel::rowsMade() const {
+    return rows_ ? rows_->made() : 0;
 }
 
 QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
@@ -285,38 +294,10 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
     headerRow->addWidget(status, 0, Qt::AlignVCenter);
     stack->addWidget(header);
 
-    auto* bubbles = new QWidget;
-    auto* bubbleStack = new QVBoxLayout(bubbles);
-    bubbleStack->setContentsMargins(0, 0, 0, 0);
-    bubbleStack->setSpacing(ticketsPanelBubbleSpacing);
-    int position = 0;
-    for (const OperationsTicketMessage& message : ticket.messages) {
-        const bool fromSupport = message.role.kind() == OperationsTicketMessage::Role::Kind::Support;
-        auto* bubble = new AboutSurface(fromSupport ? QivColors::Background::brandTint : QivColors::Background::page,
-                                        ticketsPanelBubbleRadius);
-        bubble->setObjectName(QStringLiteral("ticketMessage-") + QString::number(position++));
-        auto* lines = new QVBoxLayout(bubble);
-        lines->setContentsMargins(ticketsPanelBubbleInset, ticketsPanelBubbleInset, ticketsPanelBubbleInset,
-                                  ticketsPanelBubbleInset);
-        lines->setSpacing(ticketsPanelBubbleLines);
-        QLabel* sender = makeSettingsLabel(
-            fromSupport ? SettingsStrings::ticketFromSupport() : SettingsStrings::ticketFromMe(),
-            QivTypography::labelMedium, fromSupport ? QivColors::Text::brand : QivColors::Text::secondary);
-        sender->setObjectName(QStringLiteral("ticketMessageSender"));
-        lines->addWidget(sender);
-        // As the chat shows its answers: bounded, wrapped anywhere it must, selectable, laid out once.
-        auto* text = new QivBreakingLabel(SupportTicketsModel::shownMessage(message));
-        qivTextStyle(*text, QivTypography::body);
-        qivForeground(*text, QivColors::Text::primary);
-        text->setObjectName(QStringLiteral("ticketMessageText"));
-        lines->addWidget(text);
-        bubbleStack->addWidget(bubble);
-    }
-    bubbleStack->addStretch(1);
-    auto* area = makeSettingsScrollArea(bubbles);
-    area->setObjectName(QStringLiteral("ticketMessages"));
-    scroll_ = area;
-    stack->addWidget(area, 1);
+    auto* messages = new TicketMessagesView(ticket.messages);
+    messages->setObjectName(QStringLiteral("ticketMessages"));
+    scroll_ = messages;
+    stack->addWidget(messages, 1);
 
     auto* append = new SettingsButton(SettingsStrings::ticketAppend(),
                                       SettingsButtonStyle::gradient(40, 12, QivTypography::bodyMedium));

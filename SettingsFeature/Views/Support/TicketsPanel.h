@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DesignKit/Tokens/QivColorToken.h"
-#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportTicketsListModel.h"
@@ -17,9 +16,14 @@
 #include <string>
 #include <vector>
 
-class QScrollArea;
+class QAbstractScrollArea;
 
 namespace qiv {
+
+template <class Row, class Widget>
+class QivRowsInSight;
+class TicketRow;
+using TicketRows = QivRowsInSight<SupportTicketsListRow, TicketRow>;
 
 // A ticket status word's label and its colour: only the exact word
 // "resolved" reads as solved, in the success colour.
@@ -65,7 +69,9 @@ private:
 // conversation with "继续沟通". It holds nothing of its own: a change of what
 // it shows rebuilds it on the next turn, except the rows, which follow the
 // ticket list model row by row (so the list keeps its scrolling and focus);
-// each control calls one operation of a model. It starts no load when shown.
+// each control calls one operation of a model. Only the rows and the messages
+// in sight are made, so a long list or ticket costs what a short one does.
+// It starts no load when shown.
 // The models must outlive it. Main thread.
 class TicketsPanel : public QWidget {
     Q_OBJECT
@@ -76,6 +82,11 @@ public:
 
     // Builds now what a model change has scheduled.
     void rebuildNow();
+
+    // The row of a ticket while the list shows it in sight, else null.
+    TicketRow* rowWidget(const QString& id) const;
+    // How many rows are made now.
+    int rowsMade() const;
 
     static constexpr int inset = 24;
     static constexpr int headerBottom = 14;
@@ -103,10 +114,10 @@ private:
     SupportTicketsModel& model_;
     SupportTicketsListModel list_;
     std::optional<Shown> shown_;
-    // The rows while the list shows.
-    QivKeyedWidgets<QString, TicketRow> rows_;
+    // The rows while the list shows (made only while in sight).
+    QPointer<TicketRows> rows_;
     QWidget* body_ = nullptr;
-    QPointer<QScrollArea> scroll_;
+    QPointer<QAbstractScrollArea> scroll_;
     // The list's or the conversation's offset, kept across rebuilds of the same view.
     int scrollOffset_ = 0;
     std::string scrolled_;

@@ -10,6 +10,7 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
+#include "SettingsFeature/Views/Support/TicketMessagesView.h"
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -278,9 +279,67 @@ TEST_F(TicketsPanelTest, ScrollOffsetSurvivesChanges) {
     ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("t20")}, ""}});
     test::runTask(model.tickets().load(true));
     settle();
-    EXPECT_EQ(rows().size(), 21u);
     EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
     grab(QStringLiteral("scrolled"));
+    // The new page's row is there at the end; only the rows in sight are made.
+    auto* bar = child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_NE(panel->rowWidget(QStringLiteral("t20")), nullptr);
+    EXPECT_TRUE(panel->rowWidget(QStringLiteral("t20"))->isVisible());
+    EXPECT_EQ(panel->rowWidget(QStringLiteral("t0")), nullptr);
+    EXPECT_LT(panel->rowsMade(), 21);
+}
+
+// However many tickets a page brings, the list makes only the rows in sight:
+// five and five thousand make as many, also after scrolling to the end, where
+// the last ticket's row opens it; Tab goes from row to row.
+TEST_F(TicketsPanelTest, TheListMakesOnlyTheRowsInSight) {
+    std::vector<int> opened;
+    std::vector<int> ended;
+    open(QSize(560, 320));
+    for (const test::HostileCount& count : test::hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        std::vector<OperationsTicket> tickets;
+        for (int i = 0; i < count.records; ++i) tickets.push_back(ticketsPanelTestTicket("n" + std::to_string(i)));
+        listTickets(tickets, "more");
+        auto* area = child<QScrollArea>(QStringLiteral("ticketsRows"));
+        ASSERT_NE(area, nullptr);
+        const int inSight = area->viewport()->height() / TicketRow::rowHeight + 3;
+        EXPECT_LE(panel->rowsMade(), inSight);
+        EXPECT_LT(panel->rowsMade(), count.records);
+        opened.push_back(panel->rowsMade());
+        grab(QStringLiteral("count-rows-%1").arg(count.records));
+
+        auto* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const QString lastId = QStringLiteral("n%1").arg(count.records - 1);
+        TicketRow* last = panel->rowWidget(lastId);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+        EXPECT_NE(button(QStringLiteral("加载更多")), nullptr);
+        EXPECT_LE(panel->rowsMade(), inSight);
+        ended.push_back(panel->rowsMade());
+
+        // Tab from the first row walks down past the rows first in sight.
+        bar->setValue(0);
+        settle();
+        panel->rowWidget(QStringLiteral("n0"))->setFocus(Qt::TabFocusReason);
+        const int steps = std::min(count.records - 1, 8);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            EXPECT_EQ(QApplication::focusWidget(), panel->rowWidget(QStringLiteral("n%1").arg(step))) << step;
+        }
+        bar->setValue(bar->maximum());
+        settle();
+        click(panel->rowWidget(lastId));
+        EXPECT_EQ(model.panel(), SupportCenterModel::Panel::ticket(lastId.toStdString()));
+        model.backToHome();
+        settle();
+    }
+    EXPECT_EQ(opened[0], opened[1]);
 }
 
 // The rows follow the ticket list model: a reload that changes one ticket's
@@ -376,10 +435,18 @@ TEST_F(TicketsPanelTest, HostileMessagesAreBoundedWrappedAndLaidOutOncePerWidth)
     EXPECT_NE(title->shownText(), title->text());
     EXPECT_FALSE(title->toolTip().isEmpty());
     const QString cut = QStringLiteral("…（消息过长，已截断）");
-    std::vector<int> layouts;
+    auto* view = child<TicketMessagesView>(QStringLiteral("ticketMessages"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->count(), int(messages.size()));
+    // Each bubble as it comes into sight.
+    const auto bubbleOf = [&](std::size_t i) {
+        view->scrollToMessage(int(i));
+        ticketsPanelTestSettle();
+        return view->bubble(int(i));
+    };
     for (std::size_t i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE(i < test::hostileTexts().size() ? test::hostileTexts()[i].name : "300,000 letters");
-        auto* bubble = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(i)));
+        auto* bubble = bubbleOf(i);
         ASSERT_NE(bubble, nullptr);
         auto* text = dynamic_cast<QivBreakingLabel*>(bubble->findChild<QLabel*>(QStringLiteral("ticketMessageText")));
         ASSERT_NE(text, nullptr);
@@ -395,18 +462,106 @@ TEST_F(TicketsPanelTest, HostileMessagesAreBoundedWrappedAndLaidOutOncePerWidth)
         QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, 4));
         text->repaint();
         EXPECT_EQ(text->layoutCount(), before) << "nothing more per paint or click";
-        layouts.push_back(before);
     }
-    auto* last = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(messages.size() - 1)));
+    auto* last = bubbleOf(messages.size() - 1);
+    ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->findChild<QLabel*>(QStringLiteral("ticketMessageText"))->text().endsWith(cut));
 
     host->resize(700, 640);
     settle();
     grab(QStringLiteral("hostile-wider"));
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        auto* text = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(i)))
-                         ->findChild<QivBreakingLabel*>(QStringLiteral("ticketMessageText"));
-        EXPECT_LE(text->layoutCount(), layouts[i] + 2) << i << ": the new width, and one a layout pass tries";
+        auto* text = bubbleOf(i)->findChild<QivBreakingLabel*>(QStringLiteral("ticketMessageText"));
+        EXPECT_LE(text->layoutCount(), 4 + 2) << i << ": the new width, and one a layout pass tries";
+    }
+}
+
+// However many messages a ticket holds, its conversation makes and measures
+// only the bubbles in sight: five, five thousand and three hundred of the
+// longest the bound allows lay out as many texts when opened, scrolled to
+// the end and resized, and the last message is reached by the keyboard.
+TEST_F(TicketsPanelTest, AConversationMakesOnlyTheBubblesInSight) {
+    using Role = OperationsTicketMessage::Role;
+    struct Seen {
+        int made = 0;
+        int measured = 0;
+        int layouts = 0;
+    };
+    const auto seen = [](TicketMessagesView& view) {
+        Seen now{view.bubblesMade(), view.measured(), 0};
+        // The label has no meta-object of its own: found among the labels.
+        for (auto* label : view.findChildren<QLabel*>())
+            if (auto* text = dynamic_cast<QivBreakingLabel*>(label)) now.layouts += text->layoutCount();
+        return now;
+    };
+    const std::string line = QString(300, QChar(u'\u6C49')).toStdString();
+    const std::string longest = QString(int(conversationMessageBound.characters), QChar(u'\u6C49')).toStdString();
+    struct Count {
+        const char* name;
+        int records;
+        const std::string* text;
+    };
+    std::vector<Count> counts;
+    for (const test::HostileCount& count : test::hostileCounts()) counts.push_back({count.name, count.records, &line});
+    counts.push_back({"300 of the longest", 300, &longest});
+    std::vector<Seen> opened;
+    std::vector<Seen> ended;
+    std::vector<Seen> resized;
+    open(QSize(560, 640));
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        SCOPED_TRACE(counts[c].name);
+        std::vector<OperationsTicketMessage> messages;
+        for (int i = 0; i < counts[c].records; ++i)
+            messages.push_back(ticketsPanelTestMessage(i % 2 ? Role::support() : Role::user(),
+                                                       std::to_string(i) + " " + *counts[c].text));
+        const std::string id = "t" + std::to_string(c);
+        host->resize(560, 640);
+        listTickets({ticketsPanelTestTicket(id, "open", std::move(messages))});
+        model.tickets().open(id);
+        settle();
+        auto* view = child<TicketMessagesView>(QStringLiteral("ticketMessages"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->count(), counts[c].records);
+        EXPECT_LT(view->bubblesMade(), 5) << "five messages are more than the view shows";
+        opened.push_back(seen(*view));
+        grab(QStringLiteral("count-%1").arg(c));
+
+        view->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(view, Qt::Key_End);
+        ticketsPanelTestSettle();
+        QWidget* last = view->bubble(counts[c].records - 1);
+        ASSERT_NE(last, nullptr);
+        const QRect lastInView(last->mapTo(view->viewport(), QPoint()), last->size());
+        EXPECT_EQ(lastInView.bottom(), view->viewport()->height() - 1) << "the end shows the last bubble's end";
+        EXPECT_TRUE(last->findChild<QLabel*>(QStringLiteral("ticketMessageText"))
+                        ->text()
+                        .startsWith(QString::number(counts[c].records - 1) + QStringLiteral(" ")));
+        EXPECT_LT(view->bubblesMade(), 5);
+        ended.push_back(seen(*view));
+        grab(QStringLiteral("count-%1-end").arg(c));
+        QTest::keyClick(view, Qt::Key_Home);
+        ticketsPanelTestSettle();
+        EXPECT_NE(view->bubble(0), nullptr);
+        EXPECT_EQ(view->bubble(0)->y(), 0);
+
+        host->resize(720, 640);
+        settle();
+        resized.push_back(seen(*view));
+        model.backToHome();
+        settle();
+    }
+    ASSERT_EQ(opened.size(), counts.size());
+    // Five and five thousand of one text: the same work.
+    EXPECT_EQ(opened[1].made, opened[0].made);
+    EXPECT_EQ(opened[1].measured, opened[0].measured);
+    EXPECT_EQ(opened[1].layouts, opened[0].layouts);
+    EXPECT_EQ(resized[1].made, resized[0].made);
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        SCOPED_TRACE(counts[c].name);
+        EXPECT_LE(opened[c].measured, opened[c].made + 1);
+        EXPECT_LE(opened[c].layouts, 2 * opened[c].made);
+        EXPECT_LE(ended[c].measured - opened[c].measured, 2 * ended[c].made + 2) << "the end is measured from the end";
+        EXPECT_LE(resized[c].measured - ended[c].measured, 2 * resized[c].made + 4);
     }
 }
 

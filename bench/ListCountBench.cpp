@@ -1,0 +1,198 @@
+// What a list a peer sends costs by its count: a ticket's conversation of 5
+// and 5,000 messages of an ordinary length, and 300 of the longest the bound
+// allows, shown in a view of one size.
+//
+// - ConversationOpen: the view made, shown and painted (what opening the
+//   ticket costs); ConversationResize: a new width and a paint, as a window
+//   resize does; ConversationEnd: from the top to the end and back (End and
+//   Home); each with the process's resident size after it ("rss MB") and
+//   the bubbles made ("bubbles").
+// - The "before" rows: the same messages as the conversation used to show
+//   them, one bubble with a breaking label each, all in a scroll area at once
+//   (only 5 and 300 of them: 5,000 took minutes).
+//
+// Runs on the offscreen platform unless a display is given; the figures that
+// count are on a display (scripts/with-xvfb).
+
+#include "CoreKit/BoundedText.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
+#include "DomainKit/Operations/OperationsTicket.h"
+#include "SettingsFeature/Support/SupportTicketsModel.h"
+#include "SettingsFeature/Views/Support/TicketMessagesView.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int listCountBenchWidth = 472;
+constexpr int listCountBenchHeight = 440;
+
+double listCountBenchResidentMB() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+// range(0): the count; range(1): 1 for the longest text the bound allows.
+std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark::State& state) {
+    const int characters = state.range(1) ? int(qiv::conversationMessageBound.characters) : 300;
+    const std::string text = QString(characters, QChar(u'\u6C49')).toStdString();
+    std::vector<qiv::OperationsTicketMessage> messages;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        qiv::OperationsTicketMessage message;
+        message.role = i % 2 ? qiv::OperationsTicketMessage::Role::support() : qiv::OperationsTicketMessage::Role::user();
+        message.text = std::to_string(i) + " " + text;
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+void listCountBenchDone(benchmark::State& state, int bubbles) {
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " longest" : " messages"));
+    state.counters["rss MB"] = listCountBenchResidentMB();
+    state.counters["bubbles"] = bubbles;
+}
+
+// Painted as a frame is, and what scrolled away deleted, as the event loop would.
+void listCountBenchPaint(QWidget& widget, QImage& image) {
+    if (image.size() != widget.size()) image = QImage(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    widget.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void listCountBenchKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+}
+
+void ConversationOpen(benchmark::State& state) {
+    const auto messages = listCountBenchMessages(state);
+    QImage image;
+    int bubbles = 0;
+    for (auto _ : state) {
+        qiv::TicketMessagesView view(messages);
+        view.resize(listCountBenchWidth, listCountBenchHeight);
+        view.show();
+        listCountBenchPaint(view, image);
+        bubbles = view.bubblesMade();
+    }
+    listCountBenchDone(state, bubbles);
+}
+
+void ConversationResize(benchmark::State& state) {
+    qiv::TicketMessagesView view(listCountBenchMessages(state));
+    view.resize(listCountBenchWidth, listCountBenchHeight);
+    view.show();
+    QImage image;
+    int step = 0;
+    for (auto _ : state) {
+        view.resize(listCountBenchWidth + 100 + (step++ % 300), listCountBenchHeight);
+        listCountBenchPaint(view, image);
+    }
+    listCountBenchDone(state, view.bubblesMade());
+}
+
+void ConversationEnd(benchmark::State& state) {
+    qiv::TicketMessagesView view(listCountBenchMessages(state));
+    view.resize(listCountBenchWidth, listCountBenchHeight);
+    view.show();
+    QImage image;
+    for (auto _ : state) {
+        listCountBenchKey(view, Qt::Key_End);
+        listCountBenchPaint(view, image);
+        listCountBenchKey(view, Qt::Key_Home);
+        listCountBenchPaint(view, image);
+    }
+    listCountBenchDone(state, view.bubblesMade());
+}
+
+// The conversation as it was: every bubble made and laid out at once.
+std::unique_ptr<QScrollArea> listCountBenchBefore(const std::vector<qiv::OperationsTicketMessage>& messages) {
+    auto* bubbles = new QWidget;
+    auto* stack = new QVBoxLayout(bubbles);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    for (const auto& message : messages) {
+        auto* bubble = new QWidget;
+        auto* lines = new QVBoxLayout(bubble);
+        lines->setContentsMargins(14, 14, 14, 14);
+        lines->setSpacing(6);
+        lines->addWidget(new QLabel(QStringLiteral("我")));
+        auto* text = new qiv::QivBreakingLabel(qiv::SupportTicketsModel::shownMessage(message));
+        qiv::qivTextStyle(*text, qiv::QivTypography::body);
+        lines->addWidget(text);
+        stack->addWidget(bubble);
+    }
+    stack->addStretch(1);
+    auto area = std::make_unique<QScrollArea>();
+    area->setWidgetResizable(true);
+    area->setWidget(bubbles);
+    return area;
+}
+
+void ConversationOpenBefore(benchmark::State& state) {
+    const auto messages = listCountBenchMessages(state);
+    QImage image;
+    for (auto _ : state) {
+        auto area = listCountBenchBefore(messages);
+        area->resize(listCountBenchWidth, listCountBenchHeight);
+        area->show();
+        listCountBenchPaint(*area, image);
+    }
+    listCountBenchDone(state, int(messages.size()));
+}
+
+void ConversationResizeBefore(benchmark::State& state) {
+    const auto messages = listCountBenchMessages(state);
+    auto area = listCountBenchBefore(messages);
+    area->resize(listCountBenchWidth, listCountBenchHeight);
+    area->show();
+    QImage image;
+    int step = 0;
+    for (auto _ : state) {
+        area->resize(listCountBenchWidth + 100 + (step++ % 300), listCountBenchHeight);
+        QApplication::processEvents();
+        listCountBenchPaint(*area, image);
+    }
+    listCountBenchDone(state, int(messages.size()));
+}
+
+}  // namespace
+
+BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationResize)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationEnd)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationOpenBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ConversationResizeBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
