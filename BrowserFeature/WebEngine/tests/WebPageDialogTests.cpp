@@ -154,6 +154,14 @@ void focusTheRootWindow() {
         0);
 }
 
+// The user comes back to `window`: the X server gives it the keyboard.
+void comeBackTo(QWidget& window) {
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                                            QString::number(window.winId())}),
+              0);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
+}
+
 // A window of ours with a view in it, as a tab's page is.
 class BoxWindow {
 public:
@@ -257,6 +265,8 @@ TEST_F(WebPageDialogPlace, AnotherOfOurWindowsInUseAnswersTheBox) {
 // ours they left; one opened behind it is answered at once, and one waiting
 // there is not answered when the user comes back to it.
 TEST_F(WebPageDialogPlace, AwayFromUsOnlyTheWindowLastInUseHoldsABox) {
+    // As every tab's engine page does when it is made.
+    WebPageDialog::followWindowsInUse();
     first.showActive();
     second.showActive();
     focusTheRootWindow();
@@ -268,14 +278,14 @@ TEST_F(WebPageDialogPlace, AwayFromUsOnlyTheWindowLastInUseHoldsABox) {
     showAndGrab(first.window, QStringLiteral("page-box-away-behind-last-window"));
 
     delete box;
-    first.showActive();
+    comeBackTo(first.window);
     openBox();
     focusTheRootWindow();
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(box->isAnswered()) << "the window last in use holds its box";
     showAndGrab(first.window, QStringLiteral("page-box-away-last-window"));
-    first.showActive();
+    comeBackTo(first.window);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(box->isAnswered()) << "the user is back where the box waits";
     EXPECT_EQ(answers->size(), 0);
