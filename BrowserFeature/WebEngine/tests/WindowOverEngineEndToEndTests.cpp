@@ -1018,7 +1018,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AwayFromUsABoxWaitsOnlyInTheWindowL
             [&] {
                 EXPECT_EQ(otherBox()->messageLabel()->text(), QStringLiteral("迟到的提示"));
                 grabOther(*other, "page-box-away-last-window");
-                other->view->activateWindow();
+                // The user comes back: the X server gives the window the keyboard.
+                EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                            {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                             QString::number(other->view->winId())}),
+                          0);
             })
         .then(
             "the user back in the other window, its box still waits",
