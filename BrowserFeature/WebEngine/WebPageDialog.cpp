@@ -33,17 +33,35 @@ qsizetype emojiIn(QStringView character) {
     return colourGlyphs(character);
 }
 
-// Another window of ours has the keyboard. A menu or tooltip over a window
-// stands for that window; no window of ours in use means the user is in
-// another program, and may come back to answer.
-bool anotherWindowInUse(const QWidget* window) {
-    const QWindow* inUse = QGuiApplication::focusWindow();
+// The window of ours that has the keyboard: a menu or tooltip over a window
+// stands for that window.
+QWindow* windowInUse() {
+    QWindow* inUse = QGuiApplication::focusWindow();
     while (inUse && (inUse->type() == Qt::Popup || inUse->type() == Qt::ToolTip) && inUse->transientParent())
         inUse = inUse->transientParent();
-    return inUse && inUse != window->windowHandle();
+    return inUse;
+}
+
+// The window of ours that had the keyboard last: while the user is in
+// another program, the one they come back to.
+QPointer<QWindow>& lastWindowInUse() {
+    static QPointer<QWindow> window;
+    return window;
 }
 
 }  // namespace
+
+void WebPageDialog::followWindowsInUse() {
+    // Goes with the application object.
+    static QPointer<QObject> follower;
+    if (follower || !qGuiApp) return;
+    follower = new QObject(qGuiApp);
+    const auto note = [] {
+        if (QWindow* inUse = windowInUse()) lastWindowInUse() = inUse;
+    };
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, follower, note);
+    note();
+}
 
 QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype emojiLimit) {
     // Only the part up to the cut is read, whatever the text's length.
@@ -76,9 +94,16 @@ QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype
 }
 
 bool WebPageDialog::canWaitOver(const QWidget* view) {
+    followWindowsInUse();
     if (!view || !view->isVisible()) return false;
     const QWidget* window = view->window();
-    return window->isVisible() && !window->isMinimized() && !anotherWindowInUse(window);
+    if (!window->isVisible() || window->isMinimized() || !window->windowHandle()) return false;
+    // A window the user has left for another program may hold the box: the
+    // engine's call waits in it while the user is away, and every page of
+    // every window stands still meanwhile (the engine asks for the answer
+    // synchronously); any other window would hold them unseen.
+    const QWindow* inUse = windowInUse();
+    return (inUse ? inUse : lastWindowInUse().data()) == window->windowHandle();
 }
 
 WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText,
@@ -122,6 +147,7 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
 
     if (kind_ == Kind::Prompt) {
         field_ = new QLineEdit(card_);
+        fieldDefault_ = fieldText;
         field_->setText(shownText(fieldText, maxFieldShown, maxFieldEmoji));
         column->addWidget(field_);
     }
@@ -169,7 +195,8 @@ void WebPageDialog::dismiss() {
 void WebPageDialog::answer(bool accepted, bool byUser) {
     if (answered_) return;
     answered_ = true;
-    const QString text = accepted && field_ ? field_->text() : QString();
+    QString text;
+    if (accepted && field_) text = field_->isModified() ? field_->text() : fieldDefault_;
     // The page takes the keyboard back from a box the user answered.
     if (byUser && QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())) parentWidget()->setFocus();
     Q_EMIT answered(accepted, text);

@@ -38,9 +38,13 @@ public:
     static QString shownText(const QString& text, qsizetype limit = maxShown, qsizetype emojiLimit = maxShown);
 
     // Whether the user can see and answer a box over `view` now: the view is
-    // shown, its window neither minimised nor hidden, and no other window of
-    // ours is the one in use (the user may be in another program).
+    // shown, its window neither minimised nor hidden, and the one of ours in
+    // use, or, while none of ours is (the user is in another program), the
+    // one of ours that was in use last.
     static bool canWaitOver(const QWidget* view);
+    // Starts following which window of ours is in use, for canWaitOver(); the
+    // first call of canWaitOver() starts it too.
+    static void followWindowsInUse();
 
     WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText, QWidget* view);
 
@@ -83,6 +87,9 @@ private:
     QLineEdit* field_ = nullptr;
     QPushButton* accept_;
     QPushButton* cancel_ = nullptr;
+    // A prompt's default as the page gave it: an untouched field answers it
+    // whole, however much of it the field shows.
+    QString fieldDefault_;
     bool answered_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QtWebEngineCore/QWebEngineFullScreenRequest>
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QPushButton>
 
 namespace qiv {
 
@@ -27,7 +28,22 @@ WebTabEnginePage::WebTabEnginePage(QWebEngineProfile* profile, SecondsClock cloc
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) flood_.reset();
     });
-    connect(this, &QWebEnginePage::visibleChanged, this, &WebTabEnginePage::restIfFlooding);
+    connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (visible && cover_) {
+            resume();
+        } else {
+            restIfFlooding();
+        }
+    });
+    // Where its boxes may wait depends on the windows used before it.
+    WebPageDialog::followWindowsInUse();
+}
+
+WebTabEnginePage::~WebTabEnginePage() {
+    // The engine page's own destructor still signals (a view it leaves makes
+    // it invisible): nothing of this class may hear it then.
+    disconnect(this, nullptr, this, nullptr);
+    delete cover_.data();
 }
 
 bool WebTabEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
@@ -68,10 +84,41 @@ void WebTabEnginePage::answeredUnseen() {
 void WebTabEnginePage::restIfFlooding() {
     // Not inside the engine's call for a box.
     QTimer::singleShot(0, this, [this] {
-        // Only a hidden page can rest (the engine's rule); it is reloaded when shown.
-        if (flood_.isFlood() && !released_ && !isVisible() && lifecycleState() == LifecycleState::Active)
+        if (!flood_.isFlood() || released_ || lifecycleState() != LifecycleState::Active) return;
+        // A hidden page is reloaded when shown.
+        if (!isVisible()) {
             setLifecycleState(LifecycleState::Discarded);
+            return;
+        }
+        if (QWidget* view = QWebEngineView::forPage(this); view && view->isVisible()) pause(view);
     });
+}
+
+void WebTabEnginePage::pause(QWidget* view) {
+    // Only a page the engine counts as hidden may stop (the engine's rule):
+    // frozen, it runs no script and keeps its document for the user.
+    setVisible(false);
+    setLifecycleState(LifecycleState::Frozen);
+    if (lifecycleState() != LifecycleState::Frozen) {
+        setVisible(true);
+        return;
+    }
+    cover_ = new PausedPageCover(view);
+    connect(cover_, &PausedPageCover::resumeRequested, this, [this] {
+        if (QWidget* shown = QWebEngineView::forPage(this); shown && shown->isVisible()) setVisible(true);
+    });
+    cover_->show();
+    cover_->raise();
+    cover_->resumeButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void WebTabEnginePage::resume() {
+    // A visible page runs (the engine's rule). The user is here, or its tab
+    // was shown anew: its boxes may wait again.
+    if (lifecycleState() != LifecycleState::Active) setLifecycleState(LifecycleState::Active);
+    if (cover_) cover_->deleteLater();
+    cover_ = nullptr;
+    flood_.reset();
 }
 
 bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, const QString& message,

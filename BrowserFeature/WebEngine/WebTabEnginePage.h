@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/WebEngine/PageBoxFlood.h"
+#include "BrowserFeature/WebEngine/PausedPageCover.h"
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
 #include <QtCore/QPointer>
@@ -21,15 +22,19 @@ namespace qiv {
 // The engine asks for a box's answer synchronously and runs none of its own
 // work until it has it, so a box waits in a local event loop: the
 // application runs on, but every page of every window stands still while a
-// box shows. So a box waits only where the user can answer it: while its tab
-// is shown, its window neither minimised nor hidden, and no other window of
-// ours in use (WebPageDialog::canWaitOver). Elsewhere it is answered at once
-// as cancelled (an alert returns, a confirm box is false, a prompt null), and
-// a waiting box gets that answer when its place goes. A page whose boxes come
-// unseen in a run (PageBoxFlood) gets no more boxes in that document, and
-// while it is hidden it is discarded, which ends its loop: it reloads when
-// shown again. The engine's call is on the stack under the box's loop: an
-// owner lets go of the page through release(), never by deleting it.
+// box shows (the engine's own rule, as in every browser on it: while a box
+// waits in the window in use, every page stands still). So a box waits only
+// where the user can answer it: while its tab is shown, in the window of
+// ours in use or, while the user is in another program, the one they left
+// (WebPageDialog::canWaitOver). Elsewhere it is answered at once as
+// cancelled (an alert returns, a confirm box is false, a prompt null), and a
+// waiting box gets that answer when its place goes. A page whose boxes come
+// unseen in a run (PageBoxFlood) gets no more boxes in that document and
+// rests, which ends its loop: a hidden one is discarded and reloads when
+// shown again; a shown one is paused under a cover (PausedPageCover) until
+// the user brings it back, or its tab is shown anew, and may then ask again.
+// The engine's call is on the stack under the box's loop: an owner lets go of
+// the page through release(), never by deleting it.
 class WebTabEnginePage final : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -48,6 +53,7 @@ public:
 
     // `clock` times the boxes answered unseen.
     WebTabEnginePage(QWebEngineProfile* profile, SecondsClock clock);
+    ~WebTabEnginePage() override;
 
     Decision decide;
     DownloadDecision takeDownload;
@@ -64,6 +70,8 @@ public:
     WebPageDialog* box() const { return box_; }
     // The document raised boxes unseen in a run and gets no more.
     bool isBoxFlood() const { return flood_.isFlood(); }
+    // The cover over a shown page paused as a flood, if any.
+    PausedPageCover* pausedCover() const { return cover_; }
 
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
@@ -85,8 +93,11 @@ private:
                 QString* typed);
     void answeredUnseen();
     void restIfFlooding();
+    void pause(QWidget* view);
+    void resume();
 
     QPointer<WebPageDialog> box_;
+    QPointer<PausedPageCover> cover_;
     // The engine's call for a box is on the stack.
     bool inBox_ = false;
     bool boxesRefused_ = false;

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/OneShot.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 
 #include <cmath>
@@ -28,6 +29,8 @@ QCoro::Task<SleepOutcome> Sleeper::sleepQuietly(Nanoseconds duration, CancelToke
 
 QCoro::Task<void> TimerSleeper::sleep(Nanoseconds duration, CancelToken token) {
     token.throwIfCancelled();
+    // No timer fires once the application is closing down.
+    if (QCoreApplication::closingDown()) throw CancelledError();
     OneShot<bool> elapsed(false);
     // On the heap and deleted later: the waiter resumes inside timeout(), so the
     // timer must outlive its own signal.
@@ -40,8 +43,16 @@ QCoro::Task<void> TimerSleeper::sleep(Nanoseconds duration, CancelToken token) {
     const bool done = co_await elapsed.wait(token);
     timer->stop();
     timer->disconnect();
-    timer->deleteLater();
-    if (!done) throw CancelledError();
+    if (done) {
+        timer->deleteLater();
+    } else {
+        // Cancelled, so not inside the timer's signal: it goes at once. A
+        // sleep may be cancelled by a destructor that runs while the
+        // application object deletes its queued events, holding the queue's
+        // lock: a deferred delete would post, and wait on that lock for good.
+        delete timer;
+        throw CancelledError();
+    }
 }
 
 Nanoseconds durationFromSeconds(double seconds) {

@@ -4,6 +4,7 @@
 #include "CoreKit/Async/ThreadResumer.h"
 #include "CoreKit/Log.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
@@ -77,6 +78,12 @@ QCoro::Task<void> TaskHandle::join(CancelToken token) const {
 TaskHandle spawn(std::function<QCoro::Task<void>(CancelToken)> body, QObject* context, const CancelToken& parent) {
     auto state = std::make_shared<TaskHandle::State>();
     if (parent.canBeCancelled()) state->source = CancelSource::linkedTo(parent);
+    // Nothing is queued once the application is closing down: the queue is
+    // being emptied, under a lock a new event would wait on.
+    if (QCoreApplication::closingDown()) {
+        state->finish();
+        return TaskHandle(std::move(state));
+    }
     QPointer<QObject> guardContext = context;
     if (context) {
         std::weak_ptr<TaskHandle::State> weak = state;

@@ -6,6 +6,8 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -246,6 +248,38 @@ TEST(TimerSleeper, SleepsOnTheEventLoopAndHonoursCancellation) {
     CancelSource source;
     QTimer::singleShot(0, [&] { source.cancel(); });
     EXPECT_EQ(runTask(sleeper.sleepQuietly(std::chrono::hours(1), source.token())), SleepOutcome::Cancelled);
+}
+
+// Counts the deferred deletes posted to timers while it lives.
+class DeferredTimerDeletes final : public QObject {
+public:
+    DeferredTimerDeletes() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeferredTimerDeletes() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DeferredDelete && qobject_cast<QTimer*>(watched)) ++count;
+        return false;
+    }
+};
+
+// A cancelled sleep lets its timer go at once, posting nothing: it may be
+// cancelled from a destructor that runs while the application object empties
+// its queue, which a posted event would wait on for good. One that elapsed
+// lets it go later, from outside its signal.
+TEST(TimerSleeper, ACancelledSleepPostsNothing) {
+    TimerSleeper sleeper;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeferredTimerDeletes deletes;
+    CancelSource source;
+    QTimer::singleShot(0, [&] { source.cancel(); });
+    EXPECT_EQ(runTask(sleeper.sleepQuietly(std::chrono::hours(1), source.token())), SleepOutcome::Cancelled);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deletes.count, 0);
+    EXPECT_EQ(runTask(sleeper.sleepQuietly(1ms)), SleepOutcome::Elapsed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deletes.count, 1) << "the filter sees a timer's deferred delete";
 }
 
 TEST(DurationFromSeconds, DropsFractionsAndClampsNonsense) {

@@ -18,7 +18,9 @@
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
@@ -58,6 +60,15 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
     options.installPrefix =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
     return options;
+}
+
+// Runs what is queued, deferred deletes included, and what that queues in
+// turn, a bounded number of rounds.
+void settlePostedEvents() {
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
@@ -125,8 +136,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    AppScenes scenes(*container, delegate, AppScenes::Options{.sleeper = &sleeper, .instance = &instance});
-    mainWindow = &scenes.window();
-    scenes.start();
-    return app.exec();
+    auto scenes = std::make_unique<AppScenes>(*container, delegate,
+                                              AppScenes::Options{.sleeper = &sleeper, .instance = &instance});
+    mainWindow = &scenes->window();
+    scenes->start();
+    const int status = app.exec();
+    // Whatever ended the loop (a quit, a signal, the session's logout),
+    // every window and its pieces go while the application object still
+    // runs events: what they leave queued (a deferred delete, a spawned
+    // task) is run or dropped here, not in the application object's
+    // destructor, which deletes queued events under a lock that anything
+    // they let go of and that posts would wait on.
+    settlePostedEvents();
+    scenes.reset();
+    settlePostedEvents();
+    container.reset();
+    settlePostedEvents();
+    return status;
 }

@@ -16,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,14 @@ void focusTheRootWindow() {
         0);
 }
 
+// The user comes back to `window`: the X server gives it the keyboard.
+void comeBackTo(QWidget& window) {
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                                            QString::number(window.winId())}),
+              0);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
+}
+
 // A window of ours with a view in it, as a tab's page is.
 class BoxWindow {
 public:
@@ -272,6 +281,73 @@ TEST_F(WebPageDialogPlace, AnotherOfOurWindowsInUseAnswersTheBox) {
     second.showActive();
     expectDismissed();
     EXPECT_TRUE(box->isAnswered());
+}
+
+// While the user is in another program, a box may wait only in the window of
+// ours they left; one opened behind it is answered at once, and one waiting
+// there is not answered when the user comes back to it.
+TEST_F(WebPageDialogPlace, AwayFromUsOnlyTheWindowLastInUseHoldsABox) {
+    // As every tab's engine page does when it is made.
+    WebPageDialog::followWindowsInUse();
+    first.showActive();
+    second.showActive();
+    focusTheRootWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    EXPECT_TRUE(WebPageDialog::canWaitOver(second.view)) << "the window last in use";
+    EXPECT_FALSE(WebPageDialog::canWaitOver(first.view)) << "a window behind the one last in use";
+    openBox();
+    expectDismissed();
+    showAndGrab(first.window, QStringLiteral("page-box-away-behind-last-window"));
+
+    delete box;
+    comeBackTo(first.window);
+    openBox();
+    focusTheRootWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(box->isAnswered()) << "the window last in use holds its box";
+    showAndGrab(first.window, QStringLiteral("page-box-away-last-window"));
+    comeBackTo(first.window);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(box->isAnswered()) << "the user is back where the box waits";
+    EXPECT_EQ(answers->size(), 0);
+}
+
+// A prompt accepted untouched gives the page back its default whole, even
+// where the field shows it cut; a typed answer is what was typed.
+TEST_F(WebPageDialogPlace, AnUntouchedPromptAnswersItsWholeDefault) {
+    struct Row {
+        const char* name;
+        QString fieldDefault;
+        QString typed;  // none: untouched
+        QString expected;
+    };
+    const QString longDefault = repeated(QStringLiteral("默"), int(WebPageDialog::maxFieldShown) + 50);
+    const QString emojiDefault = repeated(QStringLiteral("😀"), int(WebPageDialog::maxFieldEmoji) + 4);
+    const std::vector<Row> rows = {
+        {"a short default", QStringLiteral("默认"), {}, QStringLiteral("默认")},
+        {"a default longer than the field shows", longDefault, {}, longDefault},
+        {"a default of more emoji than the field shows", emojiDefault, {}, emojiDefault},
+        {"typed over a long default", longDefault, QStringLiteral("zhang"), QStringLiteral("zhang")},
+    };
+    first.showActive();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WebPageDialog prompt(WebPageDialog::Kind::Prompt, QStringLiteral("来自 a.test 的输入请求"),
+                             QStringLiteral("你的名字"), row.fieldDefault, first.view);
+        QSignalSpy answered(&prompt, &WebPageDialog::answered);
+        prompt.open();
+        ASSERT_TRUE(prompt.isVisible());
+        ASSERT_FALSE(prompt.isAnswered());
+        if (row.fieldDefault.size() > WebPageDialog::maxFieldShown || row.fieldDefault == emojiDefault) {
+            EXPECT_TRUE(prompt.field()->text().endsWith(QStringLiteral("…"))) << "shown cut";
+        }
+        if (!row.typed.isEmpty()) QTest::keyClicks(prompt.field(), row.typed);
+        QTest::mouseClick(prompt.acceptButton(), Qt::LeftButton);
+        ASSERT_EQ(answered.size(), 1);
+        EXPECT_TRUE(answered.front().at(0).toBool());
+        EXPECT_EQ(answered.front().at(1).toString(), row.expected);
+    }
 }
 
 // A box opened where no one can answer it is answered at once.

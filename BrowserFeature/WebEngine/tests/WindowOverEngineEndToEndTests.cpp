@@ -14,9 +14,10 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 #include "BrowserFeature/Views/Window/WebPageContainer.h"
+#include "BrowserFeature/WebEngine/PausedPageCover.h"
 #include "BrowserFeature/WebEngine/QivWebView.h"
-#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
@@ -27,9 +28,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
@@ -961,6 +964,141 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AHiddenLoopingTabIsDiscardedAndAsks
             return loudEngine.isNull();
         });
     ASSERT_TRUE(script.run(closeEverything()));
+}
+
+// The user goes to another program: the keyboard goes to the screen's root
+// window, which is no window of ours.
+void leaveForAnotherProgram() {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--maxdepth"),
+                                             QStringLiteral("0"), QStringLiteral("--name"), QString()});
+    ASSERT_TRUE(search.waitForFinished(patienceMs));
+    const QString root = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(root.isEmpty());
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), root}),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+}
+
+// The other window was in use last, then the user went to another program. A
+// late alert of this window's page, behind it, is answered at once and opens
+// no box; the other window's late alert waits there, still when the user is
+// back in it, and the user answers it.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AwayFromUsABoxWaitsOnlyInTheWindowLastUsed) {
+    openLoaded("/one");
+    countBoxes();
+    auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+    ASSERT_TRUE(other->showActive());
+    other->session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->loaded(server.url("/two")); }, patienceMs));
+    ASSERT_NO_FATAL_FAILURE(leaveForAnotherProgram());
+
+    session.open(server.url("/late"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
+        << pageTitle().toStdString();
+    EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.size() << " boxes shown behind the window last used";
+    grab("page-box-away-behind-last-window");
+
+    const auto otherTitle = [&] {
+        auto* page = dynamic_cast<WebTabPage*>(other->session.activePage());
+        return page && page->enginePage() ? page->enginePage()->title() : QString();
+    };
+    const auto otherBox = [&]() -> WebPageDialog* {
+        for (auto* box : other->view->findChildren<WebPageDialog*>())
+            if (box->isVisible() && !box->isAnswered()) return box;
+        return nullptr;
+    };
+    other->session.open(server.url("/late"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    BoxScript script;
+    script
+        .then(
+            "the other window's box waits while the user is away",
+            [&] { return otherBox() != nullptr && QGuiApplication::focusWindow() == nullptr; },
+            [&] {
+                EXPECT_EQ(otherBox()->messageLabel()->text(), QStringLiteral("迟到的提示"));
+                grabOther(*other, "page-box-away-last-window");
+                // The user comes back: the X server gives the window the keyboard.
+                EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                            {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                             QString::number(other->view->winId())}),
+                          0);
+            })
+        .then(
+            "the user back in the other window, its box still waits",
+            [&] { return QGuiApplication::focusWindow() == other->view->windowHandle() && otherBox() != nullptr; },
+            [&] { QTest::mouseClick(otherBox()->acceptButton(), Qt::LeftButton); })
+        .then("the other page has its answer", [&] { return otherTitle() == QStringLiteral("answered"); });
+    ASSERT_TRUE(script.run([&] {
+        closeEverything()();
+        other->session.closeAllTabs();
+    }));
+    EXPECT_TRUE(shownBoxes.empty());
+    other->session.closeAllTabs();
+}
+
+// A page loops on alert() in a window not in use: its boxes, answered unseen,
+// make a flood, and the shown page rests, frozen (its script stopped), under
+// a cover. The user who comes to the window finds the cover over a page at
+// rest, not a page that spins; its one button brings the page back, which
+// asks again, in a box.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AFloodShownInAWindowNotInUseRestsUntilTheUserBringsItBack) {
+    openLoaded("/one");
+    auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+    ASSERT_TRUE(other->showActive());
+    session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    QPointer<WebTabEnginePage> loud;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loud = activeTabEnginePage();
+            return loud && loud->pausedCover() && loud->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+        },
+        patienceMs));
+    EXPECT_TRUE(loud->isBoxFlood());
+    QPointer<PausedPageCover> cover = loud->pausedCover();
+    QWidget* pageView = activeEnginePage()->view();
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->parentWidget(), pageView);
+    EXPECT_EQ(cover->geometry(), pageView->rect());
+    EXPECT_TRUE(cover->rect().contains(cover->card()->geometry()));
+    EXPECT_EQ(cover->titleLabel()->text(), QStringLiteral("此网页已暂停"));
+    EXPECT_EQ(cover->resumeButton()->text(), QStringLiteral("继续运行"));
+    grab("page-paused-window-not-in-use");
+
+    // The user comes to the window: the page still rests, with one way back.
+    other->view->hide();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), patienceMs));
+    settle();
+    EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+    EXPECT_TRUE(cover && cover->isVisible());
+    EXPECT_EQ(shownBox(), nullptr);
+    grab("page-paused-window-in-use");
+
+    BoxScript script;
+    script
+        .then(
+            "the page brought back", [] { return true; },
+            [&] { QTest::mouseClick(cover->resumeButton(), Qt::LeftButton); })
+        .then(
+            "a box in the window in use",
+            [&] {
+                auto* box = shownBox();
+                return box && box->messageLabel()->text().endsWith(QStringLiteral(" 次提示"));
+            },
+            [&] {
+                EXPECT_EQ(loud->pausedCover(), nullptr);
+                EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+                EXPECT_FALSE(loud->isBoxFlood());
+                grab("page-box-after-pause");
+                session.closeAllTabs();
+            })
+        .then("the loud tab closed", [&] {
+            settle();
+            return loud.isNull();
+        });
+    ASSERT_TRUE(script.run(closeEverything()));
+    EXPECT_TRUE(cover.isNull());
 }
 
 const auto windowEngineChromes =

@@ -18,12 +18,14 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QStringList>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,6 +193,110 @@ TEST_F(InstalledProgramEndToEnd, LoadsItsEngineModuleAfterTheFirstFrameWithNoPag
     const std::size_t window = written.find("主窗口已为网页引擎的绘制备好");
     ASSERT_NE(window, std::string::npos) << written;
     EXPECT_LT(engine, window) << "the window was readied before the engine's code:\n" << written;
+}
+
+// Real presses and typing from the X server, to the window that has its keyboard.
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The program's shown windows, by the X server's ids.
+QStringList shownWindows(const QProcess& app) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral(".")});
+    if (!search.waitForFinished(qiv::test::patienceMs)) return {};
+    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What the incognito window's page does when SIGTERM comes.
+struct TerminationCase {
+    const char* name;
+    // Its script once its title has changed five times; it asks for
+    // "/reached" to tell it got there.
+    const char* script;
+};
+
+// SIGTERM (a logout, the service manager's stop) with an incognito window
+// open over a page whose title keeps changing ends the program within the
+// bound, as a quit does: whatever the window leaves queued goes before the
+// application object. The bound is only a failure's: the test waits for the
+// program's exit.
+TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen) {
+    constexpr auto exitBound = 30s;
+    const std::vector<TerminationCase> cases = {
+        {"a page whose title ticks", "fetch('/reached');"},
+        {"a page whose box waits", "fetch('/reached').then(() => alert('等待回答'));"},
+    };
+    SystemClock clock;
+    test::RunningDevBackend backend(clock);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> painted{false};
+        std::atomic<bool> reached{false};
+        const std::string script = row.script;
+        test::LocalHTTPServer pages;
+        pages.onAnyRequest([&painted, &reached, script](const test::ReceivedRequest& request) {
+            if (request.path == "/painted") painted = true;
+            if (request.path == "/reached") reached = true;
+            if (request.path != "/ticking")
+                return request.path == "/first" ? test::paintReportingPage() : test::ServerReply{};
+            test::ServerReply reply;
+            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            reply.body =
+                "<!doctype html><title>0</title><body><h1>时钟</h1><script>let n = 0;"
+                "setInterval(() => { document.title = String(++n); if (n === 5) { " +
+                script + " } }, 20);</script></body>";
+            return reply;
+        });
+        test::ApplicationProfile profile(QString::fromStdString(backend.baseURL()));
+        profile.restoreWebTab(pages.url("/first"));
+        const QString log = profile.filePath(QStringLiteral("app.log"));
+        QProcess app;
+        prepare(app, profile, log, prefix());
+        app.start();
+        ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
+        const Steady::time_point start = Steady::now();
+        while (!painted && Steady::now() - start < pageLimit && !app.waitForFinished(20)) {}
+        if (!painted) {
+            test::stopProcess(app, 10s);
+            ADD_FAILURE() << "the main window's page was never painted; the program wrote:\n" << readLog(log);
+            continue;
+        }
+
+        // The incognito window, from the main window's key; its address field has the keyboard.
+        const QStringList before = shownWindows(app);
+        ASSERT_EQ(before.size(), 1) << before.join(u' ').toStdString();
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), before.front()}));
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+n")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows(app).size() == 2; }, qiv::test::patienceMs))
+            << readLog(log);
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+                             pages.url("/ticking").toString()}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        const bool there = QTest::qWaitFor([&] { return reached.load() || app.state() == QProcess::NotRunning; },
+                                           int(std::chrono::milliseconds(pageLimit).count()));
+        if (!there || !reached) {
+            test::stopProcess(app, 10s);
+            ADD_FAILURE() << "the incognito page never got there; the program wrote:\n" << readLog(log);
+            continue;
+        }
+
+        const Steady::time_point terminated = Steady::now();
+        app.terminate();
+        const bool ended = app.waitForFinished(int(std::chrono::milliseconds(exitBound).count()));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - terminated);
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "still running " << took.count() << " ms after SIGTERM; it wrote:\n" << readLog(log);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << readLog(log);
+        EXPECT_EQ(app.exitCode(), 0) << readLog(log);
+        std::printf("[ measured ] %s: ended %lld ms after SIGTERM\n", row.name, static_cast<long long>(took.count()));
+    }
 }
 
 // What is put in the module's place, and what the log must then say of it.
