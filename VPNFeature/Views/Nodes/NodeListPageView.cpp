@@ -193,7 +193,9 @@ NodeListPageView::NodeListPageView(VPNConnectionModel& connection, VPNNodeChoice
 }
 
 NodeListPageView::~NodeListPageView() {
-    // The rows follow rowModel_, which goes before the widgets do.
+    // Nothing is drawn again while the page goes; the rows follow rowModel_,
+    // which goes before the widgets do.
+    disconnect(&nodeChoice_, nullptr, this, nullptr);
     delete std::exchange(rowViews_, nullptr);
 }
 
