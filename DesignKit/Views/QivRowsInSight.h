@@ -3,6 +3,7 @@
 #include "CoreKit/KeyedListModel.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QVariant>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -13,11 +14,12 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace qiv {
 
 // The rows of a KeyedListModel, all of one height, standing one under the
-// other in a column that scrolls in `scroll`: a row's widget is made only
+// other (`spacing` apart) in a column that scrolls in `scroll`: a row's widget is made only
 // while its row is in sight of the scroll area's viewport (and one row
 // beyond each edge, so the keyboard can move on), and goes when it scrolls
 // away. The column is as high as all the rows, so the scroll area scrolls
@@ -70,6 +72,11 @@ public:
         focus_ = std::move(focus);
         this->place();
     }
+    // The room between two rows.
+    void setSpacing(int spacing) {
+        spacing_ = std::max(0, spacing);
+        follow();
+    }
 
     // The widget of a row while it is made, else null.
     Widget* widget(const QString& key) const {
@@ -85,8 +92,9 @@ public:
         const int count = int(rows.size());
         QWidget* port = scroll_.viewport();
         const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
-        const int first = std::max(0, top / rowHeight_ - 1);
-        const int last = std::min(count - 1, (top + port->height()) / rowHeight_ + 1);
+        const int pitch = rowHeight_ + spacing_;
+        const int first = std::max(0, top / pitch - 1);
+        const int last = std::min(count - 1, (top + port->height()) / pitch + 1);
         std::map<int, Widget*> byIndex;
         std::map<QString, Widget*> next;
         for (int i = first; i <= last; ++i) {
@@ -113,7 +121,7 @@ public:
         made_ = std::move(next);
         QWidget* previous = nullptr;
         for (auto& [index, widget] : byIndex) {
-            widget->setGeometry(0, index * rowHeight_, width(), rowHeight_);
+            widget->setGeometry(0, index * pitch, width(), rowHeight_);
             if (place_) place_(*widget, index, count);
             widget->setVisible(true);
             QWidget* stop = focus_ ? focus_(*widget) : nullptr;
@@ -139,7 +147,8 @@ protected:
 
 private:
     void follow() {
-        setFixedHeight(model_.rowCount() * rowHeight_);
+        const int count = model_.rowCount();
+        setFixedHeight(count == 0 ? 0 : count * (rowHeight_ + spacing_) - spacing_);
         place();
     }
     void changed(int from, int to) {
@@ -170,11 +179,38 @@ private:
     KeyedListModel<Row>& model_;
     QAbstractScrollArea& scroll_;
     int rowHeight_;
+    int spacing_ = 0;
     Make make_;
     Update update_;
     Place place_;
     Focus focus_;
     std::map<QString, Widget*> made_;
+};
+
+// A plain list of values as a KeyedListModel for QivRowsInSight: each value
+// under the key `set` is given for it, unique in the list. Main thread.
+template <class Value>
+struct QivKeyedRow {
+    QString key;
+    Value value;
+
+    bool operator==(const QivKeyedRow&) const = default;
+};
+
+template <class Value>
+class QivKeyedRows final : public KeyedListModel<QivKeyedRow<Value>> {
+public:
+    using KeyedListModel<QivKeyedRow<Value>>::KeyedListModel;
+
+    template <class KeyOf>
+    void set(const std::vector<Value>& values, KeyOf keyOf) {
+        std::vector<QivKeyedRow<Value>> rows;
+        rows.reserve(values.size());
+        for (const Value& value : values) rows.push_back(QivKeyedRow<Value>{keyOf(value), value});
+        this->replace(std::move(rows));
+    }
+
+    QVariant data(const QModelIndex&, int = Qt::DisplayRole) const override { return {}; }
 };
 
 }  // namespace qiv

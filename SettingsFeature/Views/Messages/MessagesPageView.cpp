@@ -7,6 +7,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivRowsInSight.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
@@ -306,21 +307,57 @@ void MessageRow::paintEvent(QPaintEvent*) {
     painter.restore();
 }
 
-MessagesRowList::MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
-                                 QWidget* parent)
-    : QWidget(parent), activated_(std::move(activated)) {
+MessagesRowList::MessagesRowList(MessagesListModel& model, QAbstractScrollArea& scroll,
+                                 std::function<void(const std::string& id)> activated, QWidget* parent)
+    : QWidget(parent), model_(model), scroll_(scroll), activated_(std::move(activated)) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(4);
-    rows_.follow(
-        model,
-        [this](const MessagesListRow& row) {
+    stack->setSpacing(0);
+    rows_ = new MessagesRowsInSight(
+        model_, scroll_, MessageRow::rowHeight,
+        [this](const MessagesListRow& row, QWidget* parent) {
             return new MessageRow(
-                row, [this, id = row.item.id] { activated_(id); }, this);
+                row, [this, id = row.item.id] { activated_(id); }, parent);
         },
-        [](MessageRow& shown, const MessagesListRow& row) { shown.setRow(row); },
-        [this] { setVisible(!rows_.widgets().empty()); });
-    rows_.setLayout(stack);
+        this);
+    rows_->setObjectName(QStringLiteral("messagesRowsInSight"));
+    rows_->setSpacing(MessageRow::rowSpacing);
+    rows_->setUpdate([](MessageRow& shown, const MessagesListRow& row) {
+        shown.setRow(row);
+        return true;
+    });
+    rows_->setFocusOf([](MessageRow& row) -> QWidget* { return &row; });
+    stack->addWidget(rows_);
+    // No room (nor the list's spacing) while nothing is listed.
+    const auto follow = [this] { setVisible(model_.rowCount() > 0); };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(&model_, &QAbstractItemModel::modelReset, this, follow);
+    setVisible(model_.rowCount() > 0);
+}
+
+std::vector<MessageRow*> MessagesRowList::rows() const {
+    std::vector<MessageRow*> made;
+    for (const MessagesListRow& row : model_.rows())
+        if (MessageRow* widget = rows_->widget(row.key)) made.push_back(widget);
+    return made;
+}
+
+MessageRow* MessagesRowList::row(const QString& id) const {
+    return rows_->widget(id);
+}
+
+MessageRow* MessagesRowList::scrollTo(const QString& id) {
+    const std::optional<int> at = model_.rowOf(id);
+    if (!at) return nullptr;
+    const int pitch = MessageRow::rowHeight + MessageRow::rowSpacing;
+    const int top = rows_->mapTo(scroll_.viewport(), QPoint(0, *at * pitch)).y();
+    QScrollBar* bar = scroll_.verticalScrollBar();
+    if (top < 0) bar->setValue(bar->value() + top);
+    const int bottom = top + MessageRow::rowHeight - scroll_.viewport()->height();
+    if (bottom > 0) bar->setValue(bar->value() + bottom);
+    rows_->place();
+    return rows_->widget(id);
 }
 
 MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
@@ -557,19 +594,20 @@ QWidget* MessagesPageView::makeRows() {
     none->hide();
     filteredEmpty_ = none;
     stack->addWidget(none, 0, Qt::AlignHCenter);
+    auto* area = messagesPageScrollArea(rows, Qt::Vertical);
+    area->setObjectName(QStringLiteral("messagesRows"));
+    rows_ = area;
     QPointer<MessagesModel> model(&model_);
-    stack->addWidget(new MessagesRowList(
-        list_,
+    rowList_ = new MessagesRowList(
+        list_, *area,
         [this, model](const std::string& id) {
             refresh_.run([model, id]() -> QCoro::Task<void> {
                 if (model) co_await model->select(id);
             });
         },
-        rows));
+        rows);
+    stack->addWidget(rowList_);
     stack->addStretch(1);
-    auto* area = messagesPageScrollArea(rows, Qt::Vertical);
-    area->setObjectName(QStringLiteral("messagesRows"));
-    rows_ = area;
     return area;
 }
 

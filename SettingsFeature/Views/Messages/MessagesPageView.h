@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Messages/MessagesListModel.h"
 #include "ShellFeature/Pages/ModelPageRefresh.h"
@@ -14,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractScrollArea;
 class QLabel;
 class QScrollArea;
 class QTextLayout;
@@ -23,6 +23,10 @@ namespace qiv {
 
 class MessagesModel;
 class QivToastOverlay;
+class MessageRow;
+template <class Row, class Widget>
+class QivRowsInSight;
+using MessagesRowsInSight = QivRowsInSight<MessagesListRow, MessageRow>;
 
 // One notice in the messages list: its category tile, the title with the
 // time (and the unread dot), and the one-line summary; the whole row clicks.
@@ -39,6 +43,7 @@ public:
     void setRow(const MessagesListRow& row);
 
     static constexpr int rowHeight = 64;
+    static constexpr int rowSpacing = 4;
 
     // How many times the row has cut its title and summary to its width: once
     // for each width and look (read or unread) it was drawn at, not per paint.
@@ -62,22 +67,32 @@ private:
     int layoutCount_ = 0;
 };
 
-// The messages list's rows, one MessageRow a row of the list model, in its
-// order: rows inserted, removed, moved and changed as the model says, so a
-// row's widget lives as long as its notice is listed. A click on a row is
-// `activated` with its id. The model must outlive it. Main thread.
+// The messages list's rows in the list model's order, in a column as high
+// as all of them, scrolling in `scroll`: a row's MessageRow is made only
+// while it is in sight, so a long list costs what a short one does. A row
+// kept in sight follows its notice's changes in place. A click on a row (or
+// Space on it, Tab going from row to row) is `activated` with its id. Hidden
+// while the list is empty. The model and the scroll area must outlive it.
+// Main thread.
 class MessagesRowList : public QWidget {
     Q_OBJECT
 
 public:
-    MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
-                    QWidget* parent = nullptr);
+    MessagesRowList(MessagesListModel& model, QAbstractScrollArea& scroll,
+                    std::function<void(const std::string& id)> activated, QWidget* parent = nullptr);
 
-    const std::vector<MessageRow*>& rows() const { return rows_.widgets(); }
+    // The rows made now, in the list's order.
+    std::vector<MessageRow*> rows() const;
+    // The row of a notice while it is made, else null.
+    MessageRow* row(const QString& id) const;
+    // Scrolls the list until the notice's row is in sight; null when it is not listed.
+    MessageRow* scrollTo(const QString& id);
 
 private:
+    MessagesListModel& model_;
+    QAbstractScrollArea& scroll_;
     std::function<void(const std::string&)> activated_;
-    QivKeyedWidgets<QString, MessageRow> rows_;
+    MessagesRowsInSight* rows_ = nullptr;
 };
 
 // The messages page: the list card with the category tabs, the mark-all-read
@@ -102,6 +117,7 @@ public:
     // Builds now what a model change has scheduled.
     void rebuildNow() { refresh_.rebuildNow(); }
     MessagesListModel& listModel() { return list_; }
+    MessagesRowList* rowList() const { return rowList_; }
 
     static constexpr int listWidth = 400;
     static constexpr int stackedListHeight = 420;
@@ -134,6 +150,7 @@ private:
     QPointer<QScrollArea> rows_;
     QPointer<QLabel> filteredEmpty_;
     QPointer<QVBoxLayout> rowsStack_;
+    QPointer<MessagesRowList> rowList_;
     QPointer<QWidget> loadMore_;
     QPointer<QWidget> detailCard_;
     QPointer<QWidget> detail_;

@@ -14,6 +14,7 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -104,6 +105,14 @@ protected:
         }
         std::sort(ids.begin(), ids.end());
         return ids;
+    }
+    // A notice's row, the list scrolled until it is in sight; null when it is not listed.
+    MessageRow* shownRow(const std::string& id) {
+        MessagesRowList* list = page->rowList();
+        if (!list) return nullptr;
+        MessageRow* row = list->scrollTo(QString::fromStdString(id));
+        messagesPageTestSettle();
+        return row;
     }
     void click(QWidget* widget) {
         ASSERT_NE(widget, nullptr);
@@ -482,7 +491,7 @@ TEST_F(MessagesPageViewTest, HostileNoticesAreLaidOutOncePerWidthAndStayInside) 
     std::map<std::string, int> layouts;
     for (const OperationsContent& notice : notices) {
         SCOPED_TRACE(notice.id);
-        auto* row = child<MessageRow>(QStringLiteral("messageRow-") + QString::fromStdString(notice.id));
+        MessageRow* row = shownRow(notice.id);
         ASSERT_NE(row, nullptr);
         const QRect inPage(row->mapTo(page.get(), QPoint()), row->size());
         EXPECT_GE(inPage.left(), list.left());
@@ -513,7 +522,7 @@ TEST_F(MessagesPageViewTest, HostileNoticesAreLaidOutOncePerWidthAndStayInside) 
     for (const OperationsContent& notice : notices) {
         SCOPED_TRACE(notice.id);
         world.operations->readSteps.push_back({});
-        click(child<MessageRow>(QStringLiteral("messageRow-") + QString::fromStdString(notice.id)));
+        click(shownRow(notice.id));
         ASSERT_EQ(model.selectedId(), notice.id);
         page->rebuildNow();
         messagesPageTestSettle();
@@ -536,6 +545,114 @@ TEST_F(MessagesPageViewTest, HostileNoticesAreLaidOutOncePerWidthAndStayInside) 
             EXPECT_EQ(label->layoutCount(), opened) << "nothing more per paint or click";
         }
     }
+}
+
+// However many notices a peer lists, the list makes only the rows in sight:
+// five and five thousand make as many rows and cut as many texts in a page of
+// one size, also after scrolling and resizing; the last notice is reached by
+// scrolling and opens on a click, and Tab goes from row to row down past the
+// rows first in sight, Space opening the one it reached.
+TEST_F(MessagesPageViewTest, TheListMakesOnlyTheRowsInSight) {
+    struct Seen {
+        int made = 0;
+        int layouts = 0;
+    };
+    const auto seen = [this] {
+        Seen now{int(page->rowList()->rows().size()), 0};
+        for (MessageRow* row : page->rowList()->rows()) {
+            row->repaint();
+            now.layouts += row->layoutCount();
+        }
+        return now;
+    };
+    std::vector<Seen> opened;
+    std::vector<Seen> resized;
+    for (const test::HostileCount& count : test::hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        page.reset();
+        messagesPageTestSettle();
+        const std::string prefix = "c" + std::to_string(count.records) + "-";
+        std::vector<OperationsContent> notices;
+        for (int i = 0; i < count.records; ++i)
+            notices.push_back(
+                messagesPageTestNotice(prefix + std::to_string(i), i, OperationsNoticeCategory::System, i % 2 == 0));
+        world.operations->contentSteps.push_back(pageStep(notices));
+        test::runTask(model.load());
+        ASSERT_EQ(model.visibleItems().size(), std::size_t(count.records));
+        open(QSize(1000, 300));
+        MessagesRowList* list = page->rowList();
+        ASSERT_NE(list, nullptr);
+        auto* area = child<QScrollArea>(QStringLiteral("messagesRows"));
+        ASSERT_NE(area, nullptr);
+        const int inSight = area->viewport()->height() / (MessageRow::rowHeight + MessageRow::rowSpacing) + 3;
+        EXPECT_LE(int(list->rows().size()), inSight);
+        EXPECT_LE(int(list->rows().size()), count.records);
+        opened.push_back(seen());
+        grab(QStringLiteral("count-%1").arg(count.records));
+
+        // The last notice: scrolled to, its row is made where it belongs and opens on a click.
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        messagesPageTestSettle();
+        const std::string lastId = prefix + std::to_string(count.records - 1);
+        MessageRow* last = list->row(QString::fromStdString(lastId));
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_EQ(last->height(), MessageRow::rowHeight);
+        EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+        EXPECT_LE(int(list->rows().size()), inSight);
+        if (count.records > 20) EXPECT_EQ(list->row(QString::fromStdString(prefix + "1")), nullptr);
+        int previousBottom = -1;
+        for (MessageRow* row : list->rows()) {
+            const QRect at(row->mapTo(page.get(), QPoint()), row->size());
+            if (previousBottom >= 0) EXPECT_EQ(at.top(), previousBottom + MessageRow::rowSpacing) << row->item().id;
+            previousBottom = at.bottom() + 1;
+        }
+        grab(QStringLiteral("count-%1-end").arg(count.records));
+        world.operations->readSteps.push_back({});
+        click(last);
+        EXPECT_EQ(model.selectedId(), lastId);
+        EXPECT_EQ(child<QLabel>(QStringLiteral("messageDetailTitle"))->text(),
+                  QStringLiteral("通知 ") + QString::fromStdString(lastId));
+
+        // Tab goes from row to row, down past the rows first in sight; Space opens the one reached.
+        bar->setValue(0);
+        messagesPageTestSettle();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        MessageRow* first = list->row(QString::fromStdString(prefix + "0"));
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        const int steps = std::min(count.records - 1, 8);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            messagesPageTestSettle();
+            MessageRow* row = list->row(QString::fromStdString(prefix + std::to_string(step)));
+            ASSERT_NE(row, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), row) << step;
+            EXPECT_TRUE(area->viewport()->rect().contains(QRect(row->mapTo(area->viewport(), QPoint()), row->size())))
+                << step;
+            EXPECT_LE(int(list->rows().size()), inSight + 1) << step;
+        }
+        world.operations->readSteps.push_back({});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        messagesPageTestSettle();
+        EXPECT_EQ(model.selectedId(), prefix + std::to_string(steps));
+        grab(QStringLiteral("count-%1-keyboard").arg(count.records));
+
+        // The keyboard's row stays made while it holds the focus; let go, it goes too.
+        QApplication::focusWidget()->clearFocus();
+        bar->setValue(0);
+        page->resize(900, 280);
+        messagesPageTestSettle();
+        EXPECT_LE(int(list->rows().size()), inSight);
+        resized.push_back(seen());
+    }
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0].made, opened[1].made) << "the page is shorter than five rows";
+    EXPECT_EQ(opened[0].layouts, opened[1].layouts);
+    EXPECT_EQ(resized[0].made, resized[1].made);
+    EXPECT_EQ(resized[0].layouts, resized[1].layouts);
 }
 
 // 消息's category tabs: where the strip cannot show them all, a fade covers the

@@ -26,10 +26,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace qiv {
 
@@ -190,6 +192,13 @@ NodeListPageView::NodeListPageView(VPNConnectionModel& connection, VPNNodeChoice
     refresh();
 }
 
+NodeListPageView::~NodeListPageView() {
+    // Nothing is drawn again while the page goes; the rows follow rowModel_,
+    // which goes before the widgets do.
+    disconnect(&nodeChoice_, nullptr, this, nullptr);
+    delete std::exchange(rowViews_, nullptr);
+}
+
 void NodeListPageView::buildPanel() {
     panel_ = new NodePageCard(VPNMetrics::heroRadius);
     panel_->setObjectName(QStringLiteral("vpn.nodes.list"));
@@ -255,12 +264,27 @@ QWidget* NodeListPageView::buildList() {
     rowsColumn_ = new QWidget;
     auto* column = new QVBoxLayout(rowsColumn_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(rowSpacing));
-    column->addStretch(1);
-    rowViews_.setLayout(column);
+    column->setSpacing(0);
     rowsArea_->setWidget(rowsColumn_);
     // The scroll area fills what it holds; the rows lie on the card.
     rowsColumn_->setAutoFillBackground(false);
+    // A row is made only while in sight; it keeps its view by its country
+    // code, so hover and focus stay with it.
+    rowViews_ = new QivRowsInSight<QivKeyedRow<CountryRow>, CountryRowView>(
+        rowModel_, *rowsArea_, int(CountryRowView::rowHeight),
+        [this](const QivKeyedRow<CountryRow>& row, QWidget* parent) {
+            return new CountryRowView(nodeChoice_, row.value, parent);
+        },
+        rowsColumn_);
+    rowViews_->setObjectName(QStringLiteral("vpn.nodes.rowsInSight"));
+    rowViews_->setSpacing(int(rowSpacing));
+    rowViews_->setUpdate([](CountryRowView& view, const QivKeyedRow<CountryRow>& row) {
+        view.setRow(row.value);
+        return true;
+    });
+    rowViews_->setFocusOf([](CountryRowView& view) -> QWidget* { return &view; });
+    column->addWidget(rowViews_);
+    column->addStretch(1);
     stack->addWidget(rowsArea_, 1);
     return list_;
 }
@@ -301,12 +325,30 @@ void NodeListPageView::refresh() {
 
 void NodeListPageView::showRows(std::vector<CountryRow> rows) {
     if (rows == rows_) return;
-    // A row keeps its view by its country code: hover and focus stay with it.
-    rowViews_.sync(
-        rows, [](const CountryRow& row) { return row.countryCode; },
-        [this](const CountryRow& row) { return new CountryRowView(nodeChoice_, row, rowsColumn_); },
-        [](CountryRowView& view, const CountryRow& row) { view.setRow(row); });
+    rowModel_.set(rows, [](const CountryRow& row) { return QString::fromStdString(row.countryCode); });
     rows_ = std::move(rows);
+}
+
+std::vector<CountryRowView*> NodeListPageView::rowViews() const {
+    std::vector<CountryRowView*> made;
+    for (const auto& row : rowModel_.rows())
+        if (CountryRowView* view = rowViews_->widget(row.key)) made.push_back(view);
+    return made;
+}
+
+CountryRowView* NodeListPageView::rowView(const std::string& countryCode) const {
+    return rowViews_->widget(QString::fromStdString(countryCode));
+}
+
+CountryRowView* NodeListPageView::scrollToRow(const std::string& countryCode) {
+    const QString key = QString::fromStdString(countryCode);
+    const std::optional<int> at = rowModel_.rowOf(key);
+    if (!at) return nullptr;
+    const int pitch = int(CountryRowView::rowHeight) + int(rowSpacing);
+    rowsArea_->ensureVisible(0, rowViews_->y() + *at * pitch + int(CountryRowView::rowHeight) / 2, 0,
+                             int(CountryRowView::rowHeight) / 2);
+    rowViews_->place();
+    return rowViews_->widget(key);
 }
 
 void NodeListPageView::alignHeaderWithRows() {

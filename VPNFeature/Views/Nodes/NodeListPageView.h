@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
-#include "DesignKit/Views/QivKeyedWidgets.h"
+#include "DesignKit/Views/QivRowsInSight.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/State/VPNNodeChoiceState.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -31,7 +31,8 @@ class VPNConnectionModel;
 class VPNNodeChoiceModel;
 
 // The country list: search, the segment switch, the automatic line and one
-// row per country, beside (or, stacked, above) the current line and the
+// row per country (made only while in sight, so a long list costs what a
+// short one does), beside (or, stacked, above) the current line and the
 // inbound card. The page keeps only its search text, its segment and the
 // search field's focus; everything else is read from the node choice on its
 // `changed` and drawn again. Ctrl+F focuses the search field and Ctrl+R
@@ -48,6 +49,7 @@ public:
 
     NodeListPageView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked,
                      QWidget* parent = nullptr);
+    ~NodeListPageView() override;
 
     bool isStacked() const { return stacked_; }
     // Lays the same cards out again for the window's width: what the page
@@ -69,7 +71,12 @@ public:
     QWidget* placeholder() const { return placeholder_; }
     QWidget* columnHeader() const { return header_; }
     QScrollArea* rowsArea() const { return rowsArea_; }
-    const std::vector<CountryRowView*>& rowViews() const { return rowViews_.widgets(); }
+    // The rows made now (those in sight), in the list's order.
+    std::vector<CountryRowView*> rowViews() const;
+    // A country's row while it is made, else null.
+    CountryRowView* rowView(const std::string& countryCode) const;
+    // Scrolls the rows until the country's row is in sight; null when it is not listed.
+    CountryRowView* scrollToRow(const std::string& countryCode);
     QLabel* emptyLabel() const { return empty_; }
     QLabel* failureLabel() const { return failure_; }
     QivButton* retryButton() const { return retry_; }
@@ -124,7 +131,8 @@ private:
     QWidget* header_ = nullptr;
     QScrollArea* rowsArea_ = nullptr;
     QWidget* rowsColumn_ = nullptr;
-    QivKeyedWidgets<std::string, CountryRowView> rowViews_;
+    QivKeyedRows<CountryRow> rowModel_;
+    QivRowsInSight<QivKeyedRow<CountryRow>, CountryRowView>* rowViews_ = nullptr;
     QLabel* empty_ = nullptr;
     QWidget* failurePane_ = nullptr;
     QLabel* failure_ = nullptr;

@@ -19,6 +19,7 @@
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
 #include "VPNFeature/Views/Nodes/ProvinceStat.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -29,10 +30,15 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace qiv {
 
@@ -126,33 +132,126 @@ ElidedLabel* provincePageLine(const QivTextStyle& style, QivColorToken colour, Q
 
 // The province cards in three flexible columns. A double click and the
 // context menu work on every card, also on one that takes no clicks.
+// The province cards in three flexible columns. The grid is as high as all
+// its rows, but a card's widget is made only while its row is in sight of the
+// scroll area (and one row beyond each edge, so the keyboard can move on) and
+// goes when it scrolls away, so the page costs the same for a few provinces
+// as for thousands. A card kept in sight follows its fields in place; the one
+// holding the keyboard stays wherever it is; Tab goes from card to card in
+// the grid's order. A card that goes is hidden and deleted on the next turn,
+// as its press may have led here.
 class ProvincePageView::Grid final : public QWidget {
 public:
-    explicit Grid(ProvincePageView& page) : page_(page) {
+    using Make = std::function<ProvinceCard*(const ProvinceCard::Fields&, QWidget* parent)>;
+
+    Grid(ProvincePageView& page, QScrollArea& scroll, Make make) : page_(page), scroll_(scroll), make_(std::move(make)) {
         setObjectName(QStringLiteral("provinces"));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+        scroll_.viewport()->installEventFilter(this);
     }
 
-    void watch(ProvinceCard& card) { card.installEventFilter(this); }
+    int count() const { return int(fields_.size()); }
+    // The cards made now, in grid order.
+    std::vector<ProvinceCard*> cards() const {
+        std::vector<ProvinceCard*> made;
+        for (const ProvinceCard::Fields& fields : fields_)
+            if (ProvinceCard* card = this->card(fields.province.provinceCode)) made.push_back(card);
+        return made;
+    }
+    ProvinceCard* card(const std::string& code) const {
+        const auto found = made_.find(code);
+        return found == made_.end() ? nullptr : found->second;
+    }
+    // The cell of a province in the grid; empty when it is not listed.
+    QRect cellOf(const std::string& code) const {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].province.provinceCode == code) return FlexibleGrid{}.cell(int(i), width(), int(cellHeight));
+        return {};
+    }
 
+    void setFields(std::vector<ProvinceCard::Fields> fields) {
+        fields_ = std::move(fields);
+        std::map<std::string, const ProvinceCard::Fields*> wanted;
+        for (const ProvinceCard::Fields& each : fields_) wanted.emplace(each.province.provinceCode, &each);
+        for (auto it = made_.begin(); it != made_.end();) {
+            const auto found = wanted.find(it->first);
+            if (found == wanted.end()) {
+                retire(it->second);
+                it = made_.erase(it);
+                continue;
+            }
+            it->second->setFields(*found->second);
+            ++it;
+        }
+        place();
+    }
+
+    // Makes, places and drops the cards for what the scroll area shows now.
     void place() {
-        const auto& cards = page_.cards_.widgets();
-        for (std::size_t i = 0; i < cards.size(); ++i)
-            cards[i]->setGeometry(FlexibleGrid{}.cell(int(i), width(), int(cellHeight)));
+        const FlexibleGrid grid;
+        const int pitch = int(cellHeight) + grid.spacing;
+        QWidget* port = scroll_.viewport();
+        const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
+        const int rows = (count() + grid.columns - 1) / grid.columns;
+        const int firstRow = std::max(0, top / pitch - 1);
+        const int lastRow = std::min(rows - 1, (top + port->height()) / pitch + 1);
+        std::map<std::size_t, ProvinceCard*> byIndex;
+        std::map<std::string, ProvinceCard*> next;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const std::size_t start = std::size_t(row) * std::size_t(grid.columns);
+            const std::size_t end = std::min(fields_.size(), start + std::size_t(grid.columns));
+            for (std::size_t i = start; i < end; ++i) {
+                const std::string& code = fields_[i].province.provinceCode;
+                ProvinceCard* card = take(code);
+                if (!card) {
+                    card = make_(fields_[i], this);
+                    card->installEventFilter(this);
+                }
+                next.emplace(code, card);
+                byIndex.emplace(i, card);
+            }
+        }
+        // The keyboard's card stays wherever it went.
+        QWidget* focused = QApplication::focusWidget();
+        for (auto it = made_.begin(); it != made_.end();) {
+            const bool holds = focused && (it->second == focused || it->second->isAncestorOf(focused));
+            std::optional<std::size_t> at;
+            for (std::size_t i = 0; holds && i < fields_.size() && !at; ++i)
+                if (fields_[i].province.provinceCode == it->first) at = i;
+            if (!at) {
+                ++it;
+                continue;
+            }
+            byIndex.emplace(*at, it->second);
+            next.emplace(it->first, it->second);
+            it = made_.erase(it);
+        }
+        for (auto& [code, card] : made_) retire(card);
+        made_ = std::move(next);
+        QWidget* previous = nullptr;
+        for (auto& [index, card] : byIndex) {
+            card->setGeometry(grid.cell(int(index), width(), int(cellHeight)));
+            card->setVisible(true);
+            if (previous) QWidget::setTabOrder(previous, card);
+            previous = card;
+        }
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override {
-        return FlexibleGrid{}.height(int(page_.cards_.widgets().size()), int(cellHeight));
-    }
+    int heightForWidth(int) const override { return FlexibleGrid{}.height(count(), int(cellHeight)); }
     QSize sizeHint() const override { return {0, heightForWidth(width())}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
     // A disabled card handles no event itself but its filters still see them.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == scroll_.viewport()) {
+            if (event->type() == QEvent::Resize) place();
+            return QWidget::eventFilter(watched, event);
+        }
         auto* card = qobject_cast<ProvinceCard*>(watched);
         if (!card) return QWidget::eventFilter(watched, event);
         switch (event->type()) {
@@ -171,9 +270,27 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { place(); }
+    void moveEvent(QMoveEvent*) override { place(); }
 
 private:
+    ProvinceCard* take(const std::string& code) {
+        const auto found = made_.find(code);
+        if (found == made_.end()) return nullptr;
+        ProvinceCard* card = found->second;
+        made_.erase(found);
+        return card;
+    }
+    static void retire(ProvinceCard* card) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+
     ProvincePageView& page_;
+    QScrollArea& scroll_;
+    Make make_;
+    std::vector<ProvinceCard::Fields> fields_;
+    std::map<std::string, ProvinceCard*> made_;
 };
 
 ProvincePageView::ProvincePageView(VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent)
@@ -249,7 +366,13 @@ QWidget* ProvincePageView::buildMainCard() {
     provinceScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     provinceScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     provinceScroll_->viewport()->setAutoFillBackground(false);
-    grid_ = new Grid(*this);
+    grid_ = new Grid(*this, *provinceScroll_, [this](const ProvinceCard::Fields& fields, QWidget* parent) {
+        auto* card = new ProvinceCard(
+            fields.province, fields.isSelected, fields.isPinned, fields.isPinning,
+            [this, code = fields.province.provinceCode] { setSelectedCode(code); }, parent);
+        card->setObjectName(QString::fromStdString(fields.province.provinceCode));
+        return card;
+    });
     provinceScroll_->setWidget(grid_);
     // The scroll area fills what it holds; the grid lies on the card.
     grid_->setAutoFillBackground(false);
@@ -388,8 +511,20 @@ QAbstractButton* ProvincePageView::areaChip(std::optional<AreaCode> area) const 
     return nullptr;
 }
 
+std::vector<ProvinceCard*> ProvincePageView::provinceCards() const {
+    return grid_->cards();
+}
+
 ProvinceCard* ProvincePageView::provinceCard(const std::string& provinceCode) const {
-    return cards_.find(provinceCode);
+    return grid_->card(provinceCode);
+}
+
+ProvinceCard* ProvincePageView::scrollToProvince(const std::string& provinceCode) {
+    const QRect cell = grid_->cellOf(provinceCode);
+    if (cell.isEmpty()) return nullptr;
+    provinceScroll_->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height() / 2);
+    grid_->place();
+    return grid_->card(provinceCode);
 }
 
 void ProvincePageView::refresh() {
@@ -442,22 +577,12 @@ void ProvincePageView::refreshCards() {
         return ProvinceCard::Fields{province, chosen && chosen->provinceCode == province.provinceCode,
                                     pinned == province.provinceCode, PPP::isPinning(places, province)};
     };
-    const std::size_t before = cards_.widgets().size();
-    const auto& cards = cards_.sync(
-        provinces, [](const ProvinceSummary& province) { return province.provinceCode; },
-        [&](const ProvinceSummary& province) {
-            const ProvinceCard::Fields fields = fieldsOf(province);
-            auto* card = new ProvinceCard(
-                fields.province, fields.isSelected, fields.isPinned, fields.isPinning,
-                [this, code = province.provinceCode] { setSelectedCode(code); }, grid_);
-            card->setObjectName(QString::fromStdString(province.provinceCode));
-            grid_->watch(*card);
-            card->show();
-            return card;
-        },
-        [&](ProvinceCard& card, const ProvinceSummary& province) { card.setFields(fieldsOf(province)); });
-    grid_->place();
-    if (cards.size() != before) {
+    const int before = grid_->count();
+    std::vector<ProvinceCard::Fields> fields;
+    fields.reserve(provinces.size());
+    for (const ProvinceSummary& province : provinces) fields.push_back(fieldsOf(province));
+    grid_->setFields(std::move(fields));
+    if (grid_->count() != before) {
         grid_->updateGeometry();
         // The scroll area hears nothing of a new grid height by itself: this
         // makes it size the grid again.

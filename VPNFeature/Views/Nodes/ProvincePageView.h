@@ -73,8 +73,12 @@ public:
     QivButton* retryButton() const { return retry_; }
     const std::vector<QAbstractButton*>& areaChips() const { return chips_.widgets(); }
     QAbstractButton* areaChip(std::optional<AreaCode> area) const;
-    const std::vector<ProvinceCard*>& provinceCards() const { return cards_.widgets(); }
+    // The cards made now (those in sight), in grid order.
+    std::vector<ProvinceCard*> provinceCards() const;
+    // A province's card while it is made, else null.
     ProvinceCard* provinceCard(const std::string& provinceCode) const;
+    // Scrolls the grid until the province's card is in sight; null when it is not listed.
+    ProvinceCard* scrollToProvince(const std::string& provinceCode);
     QLabel* selectedEmptyLabel() const { return selectedEmpty_; }
     QWidget* selectedDetails() const { return selectedDetails_; }
     ElidedLabel* selectedTitle() const { return selectedTitle_; }
@@ -131,7 +135,6 @@ private:
     std::vector<NodeListPresentation::AreaChip> chipValues_;
     QScrollArea* provinceScroll_ = nullptr;
     Grid* grid_ = nullptr;
-    QivKeyedWidgets<std::string, ProvinceCard> cards_;
     QWidget* failure_ = nullptr;
     QLabel* failureMessage_ = nullptr;
     QivButton* retry_ = nullptr;

@@ -13,13 +13,19 @@
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace qiv {
 
@@ -47,45 +53,87 @@ ElidedLabel* serverListLabel(const QString& text, const QivTextStyle& style, Qiv
 // ---- the grid
 
 // The server cards in three flexible columns, 12 apart; a row is as high as
-// its tallest card and every card of the row takes that height.
+// its tallest card and every card of the row takes that height. The grid is
+// as high as all its rows, but a card's widget is made only while its row is
+// in sight of the scroll area (and one row beyond each edge, so the keyboard
+// can move on) and goes when it scrolls away, so the page costs the same for
+// a handful of servers as for thousands. A card kept in sight follows its
+// tile in place; the one holding the keyboard stays wherever it is; Tab goes
+// from card to card in the grid's order. A card that goes is hidden and
+// deleted on the next turn, as its press may have led here.
 class ServerListPageView::Grid final : public QWidget {
 public:
-    explicit Grid(QWidget* parent) : QWidget(parent) {
+    using Tile = ServerListPresentation::Tile;
+    using Make = std::function<ServerTile*(const Tile&, QWidget* parent)>;
+    using Update = std::function<void(ServerTile&, const Tile&)>;
+
+    Grid(QScrollArea& scroll, Make make, Update update, QWidget* parent)
+        : QWidget(parent), scroll_(scroll), make_(std::move(make)), update_(std::move(update)) {
         setObjectName(QStringLiteral("grid"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+        scroll_.viewport()->installEventFilter(this);
     }
 
-    const std::vector<ServerTile*>& cards() const { return cards_; }
-    void setCards(std::vector<ServerTile*> cards) {
-        cards_ = std::move(cards);
+    // The cards made now, in grid order.
+    std::vector<ServerTile*> cards() const {
+        std::vector<ServerTile*> made;
+        for (const Tile& tile : tiles_) {
+            const auto found = made_.find(tile.id());
+            if (found != made_.end()) made.push_back(found->second);
+        }
+        return made;
+    }
+    ServerTile* card(const std::string& id) const {
+        const auto found = made_.find(id);
+        return found == made_.end() ? nullptr : found->second;
+    }
+
+    void setTiles(std::vector<Tile> tiles) {
+        if (tiles == tiles_) return;
+        tiles_ = std::move(tiles);
+        const FlexibleGrid grid;
+        rowTops_.clear();
+        rowHeights_.clear();
+        int top = 0;
+        for (std::size_t start = 0; start < tiles_.size(); start += std::size_t(grid.columns)) {
+            const std::size_t end = std::min(tiles_.size(), start + std::size_t(grid.columns));
+            int rowHeight = 0;
+            for (std::size_t i = start; i < end; ++i)
+                rowHeight = std::max(rowHeight, ServerTile::naturalHeight(tiles_[i].node));
+            rowTops_.push_back(top);
+            rowHeights_.push_back(rowHeight);
+            top += rowHeight + grid.spacing;
+        }
+        // The cards of tiles that went, or whose fields changed.
+        std::map<std::string, const Tile*> wanted;
+        for (const Tile& tile : tiles_) wanted.emplace(tile.id(), &tile);
+        for (auto it = made_.begin(); it != made_.end();) {
+            const auto found = wanted.find(it->first);
+            if (found == wanted.end()) {
+                retire(it->second);
+                it = made_.erase(it);
+                continue;
+            }
+            if (!(it->second->fields() == *found->second)) update_(*it->second, *found->second);
+            ++it;
+        }
         updateGeometry();
         place();
     }
 
-    std::vector<QRect> cells(int width) const {
-        const FlexibleGrid grid;
-        std::vector<QRect> result;
-        int top = 0;
-        for (std::size_t start = 0; start < cards_.size(); start += std::size_t(grid.columns)) {
-            const std::size_t end = std::min(cards_.size(), start + std::size_t(grid.columns));
-            int rowHeight = 0;
-            for (std::size_t i = start; i < end; ++i)
-                rowHeight = std::max(rowHeight, ServerTile::naturalHeight(cards_[i]->fields().node));
-            for (std::size_t i = start; i < end; ++i) {
-                const QRect cell = grid.cell(int(i - start), width, rowHeight);
-                result.emplace_back(cell.x(), top, cell.width(), rowHeight);
-            }
-            top += rowHeight + grid.spacing;
-        }
-        return result;
+    // The cell of a tile in the grid; empty when it is not listed.
+    QRect cellOf(const std::string& id) const {
+        for (std::size_t i = 0; i < tiles_.size(); ++i)
+            if (tiles_[i].id() == id) return cell(i, width());
+        return {};
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const std::vector<QRect> all = cells(width);
-        return all.empty() ? 0 : all.back().bottom() + 1;
+    int heightForWidth(int) const override {
+        return rowTops_.empty() ? 0 : rowTops_.back() + rowHeights_.back();
     }
     QSize sizeHint() const override { return {0, heightForWidth(std::max(width(), 1))}; }
     QSize minimumSizeHint() const override {
@@ -93,16 +141,96 @@ public:
         return {grid.columns * grid.minimumColumnWidth + (grid.columns - 1) * grid.spacing, 0};
     }
 
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-
-private:
+    // Makes, places and drops the cards for what the scroll area shows now.
     void place() {
-        const std::vector<QRect> all = cells(width());
-        for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->setGeometry(all[i]);
+        const FlexibleGrid grid;
+        QWidget* port = scroll_.viewport();
+        const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
+        const int bottom = top + port->height();
+        // The first row reaching into sight, and the last starting in it; one more each way.
+        const auto firstIn = std::upper_bound(rowTops_.begin(), rowTops_.end(), top);
+        const auto lastIn = std::upper_bound(rowTops_.begin(), rowTops_.end(), bottom);
+        const int rows = int(rowTops_.size());
+        const int firstRow = std::max(0, int(firstIn - rowTops_.begin()) - 2);
+        const int lastRow = std::min(rows - 1, int(lastIn - rowTops_.begin()));
+        std::map<std::size_t, ServerTile*> byIndex;
+        std::map<std::string, ServerTile*> next;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const std::size_t start = std::size_t(row) * std::size_t(grid.columns);
+            const std::size_t end = std::min(tiles_.size(), start + std::size_t(grid.columns));
+            for (std::size_t i = start; i < end; ++i) {
+                const Tile& tile = tiles_[i];
+                ServerTile* card = take(tile.id());
+                if (!card) card = make_(tile, this);
+                next.emplace(tile.id(), card);
+                byIndex.emplace(i, card);
+            }
+        }
+        // The keyboard's card stays wherever it went.
+        QWidget* focused = QApplication::focusWidget();
+        for (auto it = made_.begin(); it != made_.end();) {
+            const bool holds = focused && (it->second == focused || it->second->isAncestorOf(focused));
+            const std::optional<std::size_t> at = holds ? indexOf(it->first) : std::nullopt;
+            if (!at) {
+                ++it;
+                continue;
+            }
+            byIndex.emplace(*at, it->second);
+            next.emplace(it->first, it->second);
+            it = made_.erase(it);
+        }
+        for (auto& [id, card] : made_) retire(card);
+        made_ = std::move(next);
+        QWidget* previous = nullptr;
+        for (auto& [index, card] : byIndex) {
+            card->setGeometry(cell(index, width()));
+            card->setVisible(true);
+            if (previous) QWidget::setTabOrder(previous, card);
+            previous = card;
+        }
     }
 
-    std::vector<ServerTile*> cards_;
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void moveEvent(QMoveEvent*) override { place(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == scroll_.viewport() && event->type() == QEvent::Resize) place();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QRect cell(std::size_t index, int width) const {
+        const FlexibleGrid grid;
+        const std::size_t row = index / std::size_t(grid.columns);
+        const int height = rowHeights_[row];
+        const QRect at = grid.cell(int(index % std::size_t(grid.columns)), width, height);
+        return {at.x(), rowTops_[row], at.width(), height};
+    }
+    std::optional<std::size_t> indexOf(const std::string& id) const {
+        for (std::size_t i = 0; i < tiles_.size(); ++i)
+            if (tiles_[i].id() == id) return i;
+        return std::nullopt;
+    }
+    ServerTile* take(const std::string& id) {
+        const auto found = made_.find(id);
+        if (found == made_.end()) return nullptr;
+        ServerTile* card = found->second;
+        made_.erase(found);
+        return card;
+    }
+    static void retire(ServerTile* card) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+
+    QScrollArea& scroll_;
+    Make make_;
+    Update update_;
+    std::vector<Tile> tiles_;
+    std::vector<int> rowTops_;
+    std::vector<int> rowHeights_;
+    std::map<std::string, ServerTile*> made_;
 };
 
 // ---- the page
@@ -218,7 +346,17 @@ QWidget* ServerListPageView::buildMainCard() {
     auto* scrolledStack = new QVBoxLayout(scrolled);
     scrolledStack->setContentsMargins(0, 0, 0, 0);
     scrolledStack->setSpacing(0);
-    grid_ = new Grid(scrolled);
+    grid_ = new Grid(
+        *gridScroll_,
+        [this](const SLP::Tile& tile, QWidget* parent) {
+            return new ServerTile(
+                tile, [this, node = tile.node] { nodeChoice_.selectServer(node); }, parent);
+        },
+        [this](ServerTile& card, const SLP::Tile& tile) {
+            card.setFields(tile);
+            card.setAction([this, node = tile.node] { nodeChoice_.selectServer(node); });
+        },
+        scrolled);
     scrolledStack->addWidget(grid_);
     note_ = makeVPNLabel(QString::fromUtf8(VPNStrings::pinServerNote), QivTypography::caption,
                          QivColors::Text::tertiary, scrolled, Qt::AlignLeft | Qt::AlignTop, true);
@@ -278,7 +416,16 @@ std::vector<ServerListPageView::ServerCard*> ServerListPageView::cards() const {
 }
 
 ServerListPageView::ServerCard* ServerListPageView::card(const std::string& nodeId) const {
-    return cards_.find(nodeId);
+    return grid_->card(nodeId);
+}
+
+ServerListPageView::ServerCard* ServerListPageView::scrollToCard(const std::string& nodeId) {
+    const QRect cell = grid_->cellOf(nodeId);
+    if (cell.isEmpty()) return nullptr;
+    const QPoint centre = grid_->mapTo(gridScroll_->widget(), cell.center());
+    gridScroll_->ensureVisible(centre.x(), centre.y(), 0, cell.height() / 2);
+    grid_->place();
+    return grid_->card(nodeId);
 }
 
 void ServerListPageView::refresh() {
@@ -321,19 +468,7 @@ void ServerListPageView::syncChips(const SLP::Page& shown) {
 }
 
 void ServerListPageView::syncCards(const SLP::Page& shown) {
-    const auto& cards = cards_.sync(
-        shown.tiles, [](const SLP::Tile& tile) { return tile.id(); },
-        [this](const SLP::Tile& tile) {
-            auto* card = new ServerTile(
-                tile, [this, node = tile.node] { nodeChoice_.selectServer(node); }, grid_);
-            card->show();
-            return card;
-        },
-        [this](ServerTile& card, const SLP::Tile& tile) {
-            card.setFields(tile);
-            card.setAction([this, node = tile.node] { nodeChoice_.selectServer(node); });
-        });
-    grid_->setCards(cards);
+    grid_->setTiles(shown.tiles);
 }
 
 void ServerListPageView::goBack() {

@@ -73,9 +73,12 @@ public:
     const std::vector<QAbstractButton*>& chips() const { return chips_.widgets(); }
     QScrollArea* gridScroll() const { return gridScroll_; }
     QWidget* grid() const;
-    // In grid order.
+    // The cards made now (those in sight), in grid order.
     std::vector<ServerCard*> cards() const;
+    // A server's card while it is made, else null.
     ServerCard* card(const std::string& nodeId) const;
+    // Scrolls the grid until the server's card is in sight; null when it is not listed.
+    ServerCard* scrollToCard(const std::string& nodeId);
     QLabel* note() const { return note_; }
     QLabel* pinText() const { return pinText_; }
 
@@ -129,7 +132,6 @@ private:
     QivKeyedWidgets<QString, QAbstractButton> chips_;
     QScrollArea* gridScroll_ = nullptr;
     Grid* grid_ = nullptr;
-    QivKeyedWidgets<std::string, ServerTile> cards_;
     QLabel* note_ = nullptr;
     QLabel* pinText_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -600,6 +601,113 @@ void nodeListPageTestHeaderMatchesRows(const NodeListPageView& page) {
         EXPECT_EQ(nodeListPageTestOn(*header->findChild<QLabel*>("country"), page).left(),
                   nodeListPageTestOn(*row, page).left() + 12);
     }
+}
+
+// However many countries a peer lists, the list makes only the rows in sight:
+// five and five thousand make as many rows and labels in a page of one size,
+// also after resizing; the last country is reached by scrolling and pins on
+// a click, and Tab goes from row to row down past the rows first in sight,
+// Space pinning the one it reached.
+TEST_F(NodeListPageTest, TheListMakesOnlyTheRowsInSight) {
+    struct Seen {
+        int made = 0;
+        int labels = 0;
+    };
+    const auto seen = [](const NodeListPageView& page) {
+        return Seen{int(page.rowViews().size()), int(page.rowsArea()->findChildren<ElidedLabel*>().size())};
+    };
+    std::vector<Seen> opened;
+    std::vector<Seen> resized;
+    for (const HostileCount& count : hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        // A pin takes a code of two letters: the first rows and the last have one.
+        const auto code = [&count](int i) {
+            if (i == count.records - 1) return std::string("ZZ");
+            if (i < 26 * 25) return std::string{char('A' + i / 26), char('A' + i % 26)};
+            return "X" + std::to_string(i);
+        };
+        NodeCatalog catalog;
+        for (int i = 0; i < count.records; ++i)
+            catalog.countries.push_back(nodeListPageTestCountry(code(i), std::nullopt, 1, 40 + i % 100, LoadLevel::Normal));
+        open(catalog);
+        NodeListPageTestWindow shown(*model, false, QSize(1180, 400));
+        shown.grab(QStringLiteral("count-%1").arg(count.records));
+        NodeListPageView& page = *shown.page;
+        ASSERT_EQ(page.shownRows().size(), std::size_t(count.records));
+        QScrollArea* area = page.rowsArea();
+        const int pitch = int(CountryRowView::rowHeight) + 4;
+        const int inSight = area->viewport()->height() / pitch + 3;
+        EXPECT_LE(int(page.rowViews().size()), inSight);
+        opened.push_back(seen(page));
+
+        // The last country: scrolled to, its row is made where it belongs and pins on a click.
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const std::string lastCode = page.shownRows().back().countryCode;
+        CountryRowView* last = page.rowView(lastCode);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_EQ(last->height(), int(CountryRowView::rowHeight));
+        EXPECT_TRUE(area->viewport()->rect().contains(nodeListPageTestOn(*last, *area->viewport())));
+        EXPECT_LE(int(page.rowViews().size()), inSight);
+        if (count.records > 20) EXPECT_EQ(page.rowView(page.shownRows().front().countryCode), nullptr);
+        const auto made = page.rowViews();
+        for (std::size_t i = 1; i < made.size(); ++i)
+            EXPECT_EQ(made[i]->y() - made[i - 1]->geometry().bottom() - 1, 4);
+        nodeListPageTestHeaderMatchesRows(page);
+        shown.grab(QStringLiteral("count-%1-end").arg(count.records));
+        nodes.pinDelay = 2s;
+        QTest::mouseClick(last, Qt::LeftButton, {}, last->nameLabel()->geometry().center());
+        settle();
+        EXPECT_EQ(places().pinningId, u8("country:") + QString::fromStdString(lastCode));
+        advance(3s);
+        EXPECT_EQ(places().pinningId, std::nullopt);
+        EXPECT_EQ(nodes.pins.size(), 1u);
+
+        // Tab goes from row to row (past each row's own buttons), down past the rows first in sight.
+        bar->setValue(0);
+        settle();
+        shown.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, patienceMs));
+        CountryRowView* first = page.rowView(page.shownRows().front().countryCode);
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        // Short of the last country, pinned already.
+        const int steps = std::min(count.records - 2, 8);
+        for (int step = 1; step <= steps; ++step) {
+            for (int press = 0; press < 4; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                settle();
+                if (qobject_cast<CountryRowView*>(QApplication::focusWidget())) break;
+            }
+            CountryRowView* row = page.rowView(page.shownRows()[std::size_t(step)].countryCode);
+            ASSERT_NE(row, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), row) << step;
+            EXPECT_TRUE(area->viewport()->rect().contains(nodeListPageTestOn(*row, *area->viewport()))) << step;
+            EXPECT_LE(int(page.rowViews().size()), inSight + 1) << step;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(places().pinningId,
+                  u8("country:") + QString::fromStdString(page.shownRows()[std::size_t(steps)].countryCode));
+        shown.grab(QStringLiteral("count-%1-keyboard").arg(count.records));
+        advance(3s);
+        EXPECT_EQ(nodes.pins.size(), 2u);
+
+        QApplication::focusWidget()->clearFocus();
+        bar->setValue(0);
+        shown.window.resize(1000, 380);
+        settle();
+        EXPECT_LE(int(page.rowViews().size()), inSight);
+        resized.push_back(seen(page));
+        nodes.pins.clear();
+    }
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0].made, opened[1].made) << "the list is shorter than five rows";
+    EXPECT_EQ(opened[0].labels, opened[1].labels);
+    EXPECT_EQ(resized[0].made, resized[1].made);
+    EXPECT_EQ(resized[0].labels, resized[1].labels);
 }
 
 TEST_F(NodeListPageTest, WideGeometry) {

@@ -2,6 +2,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -24,6 +25,8 @@
 #include <QtWidgets/QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace qiv::test {
 namespace {
@@ -650,8 +653,17 @@ TEST_F(ProvincePageViewTest, GeometryWideAndStacked) {
     EXPECT_EQ(wide.informationCard()->y(), wide.selectedCard()->geometry().bottom() + 1 + 16);
     EXPECT_EQ(wide.mainCard()->height(), wide.height());
     EXPECT_GT(wide.provinceScroll()->verticalScrollBar()->maximum(), 0) << "the grid scrolls";
-    EXPECT_EQ(wide.provinceCards().size(), 31u);
     EXPECT_EQ(wide.provinceScroll()->widget()->height(), 11 * 84 + 10 * 12);
+    // Only the cards in sight are made; scrolling reaches each of the 31.
+    EXPECT_LT(wide.provinceCards().size(), 31u);
+    for (int i = 0; i < 31; ++i) {
+        const std::string code = "P" + std::to_string(i);
+        ProvinceCard* shown = wide.scrollToProvince(code);
+        ASSERT_NE(shown, nullptr) << code;
+        EXPECT_EQ(shown->geometry(), FlexibleGrid{}.cell(i, wide.provinceScroll()->widget()->width(), 84)) << code;
+    }
+    wide.provinceScroll()->verticalScrollBar()->setValue(0);
+    settle();
     // The main card's content: padded 20; the header padded 16 with its 44-point badge.
     QWidget* header = wide.mainCard()->findChild<QWidget*>(QStringLiteral("header"));
     ASSERT_NE(header, nullptr);
@@ -674,6 +686,92 @@ TEST_F(ProvincePageViewTest, GeometryWideAndStacked) {
     EXPECT_EQ(stacked.informationCard()->y(), stacked.selectedCard()->geometry().bottom() + 1 + 16);
     pageScroll->setValue(pageScroll->maximum());
     ASSERT_FALSE(host->shoot(QStringLiteral("geometry-stacked-scrolled")).isNull());
+}
+
+// However many provinces a peer lists, the grid makes only the cards in
+// sight: five and five thousand make as many rows of cards as a view of one
+// size shows, also after resizing; the last province is reached by scrolling
+// and selected by a click, and Tab goes from card to card down past the cards
+// first in sight, Space selecting the one it reached.
+TEST_F(ProvincePageViewTest, TheGridMakesOnlyTheCardsInSight) {
+    const auto rowsMade = [](const ProvincePageView& shown) {
+        std::set<int> tops;
+        for (const ProvinceCard* each : shown.provinceCards()) tops.insert(each->y());
+        return int(tops.size());
+    };
+    std::vector<int> openedRows;
+    for (const HostileCount& count : hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        NodeAreas areas;
+        areas.countryCode = "CN";
+        areas.provinceCount = count.records;
+        areas.nodeCount = count.records;
+        AreaSummary east{AreaCode::East, "华东", {}};
+        for (int i = 0; i < count.records; ++i)
+            east.provinces.push_back(provincePageTestProvince("P" + std::to_string(i), "省份", 1, 40 + i % 100));
+        areas.areas = {east};
+        open(std::nullopt, areas);
+        ProvincePageView& shown = page(false, QSize(1180, 720));
+        ASSERT_FALSE(host->shoot(QStringLiteral("count-%1").arg(count.records)).isNull());
+        QScrollArea* area = shown.provinceScroll();
+        const int pitch = 84 + FlexibleGrid{}.spacing;
+        const int inSight = area->viewport()->height() / pitch + 3;
+        EXPECT_LE(rowsMade(shown), inSight);
+        EXPECT_LE(int(shown.provinceCards().size()), 3 * inSight);
+        openedRows.push_back(rowsMade(shown));
+
+        // The last province: scrolled to, its card is made where it belongs and selected by a click.
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const std::string lastCode = "P" + std::to_string(count.records - 1);
+        ProvinceCard* last = shown.provinceCard(lastCode);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_EQ(last->geometry(), FlexibleGrid{}.cell(count.records - 1, area->widget()->width(), 84));
+        EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+        EXPECT_LE(rowsMade(shown), inSight);
+        if (count.records > 20) EXPECT_EQ(shown.provinceCard("P0"), nullptr) << "a card scrolled away goes";
+        ASSERT_FALSE(host->shoot(QStringLiteral("count-%1-end").arg(count.records)).isNull());
+        provincePageTestMouse(*last, Qt::LeftButton, QPoint(30, 30));
+        ASSERT_TRUE(shown.selected());
+        EXPECT_EQ(shown.selected()->provinceCode, lastCode);
+        EXPECT_TRUE(shown.provinceCard(lastCode)->fields().isSelected);
+
+        // Tab goes from card to card, down past the cards first in sight.
+        bar->setValue(0);
+        settle();
+        host->window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host->window, patienceMs));
+        ProvinceCard* first = shown.provinceCard("P0");
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        const int steps = std::min(count.records - 2, 14);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            ProvinceCard* each = shown.provinceCard("P" + std::to_string(step));
+            ASSERT_NE(each, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), each) << step;
+            EXPECT_TRUE(area->viewport()->rect().contains(QRect(each->mapTo(area->viewport(), QPoint()), each->size())))
+                << step;
+            EXPECT_LE(rowsMade(shown), inSight + 1) << step;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(shown.selected());
+        EXPECT_EQ(shown.selected()->provinceCode, "P" + std::to_string(steps));
+        ASSERT_FALSE(host->shoot(QStringLiteral("count-%1-keyboard").arg(count.records)).isNull());
+
+        QApplication::focusWidget()->clearFocus();
+        bar->setValue(0);
+        host->window.resize(1000, 680);
+        settle();
+        EXPECT_LE(rowsMade(shown), area->viewport()->height() / pitch + 3);
+    }
+    ASSERT_EQ(openedRows.size(), 2U);
+    EXPECT_EQ(openedRows[0], 2) << "five cards, two rows";
+    EXPECT_GT(openedRows[1], 2) << "the view shows more than two rows";
 }
 
 TEST_F(ProvincePageViewTest, ANewPageStartsFresh) {

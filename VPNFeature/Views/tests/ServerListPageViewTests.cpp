@@ -2,6 +2,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -13,6 +14,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace qiv::test {
 namespace {
@@ -846,9 +849,20 @@ TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
     ServerListTestHost host(model->nodeChoice(), serverListTestJapan(), false);
     ASSERT_FALSE(host.shoot(QStringLiteral("many")).isNull());
     ServerListPageView& page = *host.page;
-    EXPECT_EQ(page.cards().size(), 35u);
+    // Only the cards in sight are made; scrolling reaches each of the 35.
+    EXPECT_LT(page.cards().size(), 35u);
+    std::vector<std::string> ids{"jp1", "jp2", "jp3", "jp4", "jp5"};
+    for (int i = 10; i < 40; ++i) ids.push_back("jp" + std::to_string(i));
+    for (const std::string& id : ids) {
+        const ServerListTestCard* card = page.scrollToCard(id);
+        ASSERT_NE(card, nullptr) << id;
+        EXPECT_EQ(card->fields().node.nodeId, id);
+        EXPECT_TRUE(card->isVisible()) << id;
+    }
     EXPECT_EQ(page.subtitleLabel()->text(), u8("35 台服务器 · 固定后出口 IP 稳定"));
     QScrollBar* bar = page.gridScroll()->verticalScrollBar();
+    bar->setValue(0);
+    settle();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(page.mainCard()->height(), page.height()) << "the card keeps the page's height";
     // Fifteen chips go on to a second row rather than widen the card.
@@ -870,6 +884,101 @@ TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
     const QWidget* viewport = page.gridScroll()->viewport();
     EXPECT_LE(page.note()->mapTo(viewport, QPoint(0, page.note()->height())).y(), viewport->height() + 1);
     EXPECT_GE(page.note()->mapTo(viewport, QPoint(0, 0)).y(), 0);
+}
+
+// However many servers a peer lists, the grid makes only the cards in sight:
+// five and five thousand make as many rows of cards as a view of one size
+// shows, also after scrolling and resizing; the last server is reached by
+// scrolling and pins on a click, and Tab goes from card to card down past the
+// cards first in sight, Space pinning the one it reached.
+TEST_F(ServerListPageTest, TheGridMakesOnlyTheCardsInSight) {
+    const auto rowsMade = [](const ServerListPageView& page) {
+        std::set<int> tops;
+        for (const auto* card : page.cards()) tops.insert(card->y());
+        return int(tops.size());
+    };
+    std::vector<int> openedRows;
+    for (const HostileCount& count : hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        finishInFlightWork();
+        NodeCatalog catalog;
+        catalog.countries = {serverListTestCountry("JP", "日本", count.records)};
+        for (int i = 0; i < count.records; ++i)
+            catalog.nodes.push_back(
+                serverListTestNode("n" + std::to_string(i), "节点 " + std::to_string(i), "JP", "东京", i));
+        nodes.catalog = catalog;
+        build();
+        runTask(model->nodeChoice().reloadCatalog());
+        ServerListTestHost host(model->nodeChoice(), serverListTestJapan(), false);
+        ASSERT_FALSE(host.shoot(QStringLiteral("count-%1").arg(count.records)).isNull());
+        ServerListPageView& page = *host.page;
+        ASSERT_EQ(page.subtitleLabel()->text(), QStringLiteral("%1 台服务器 · 固定后出口 IP 稳定").arg(count.records));
+        QScrollArea* area = page.gridScroll();
+        const int pitch = 72 + FlexibleGrid{}.spacing;
+        // The rows in sight, and one beyond each edge.
+        const int inSight = area->viewport()->height() / pitch + 3;
+        EXPECT_LE(rowsMade(page), inSight);
+        EXPECT_LE(int(page.cards().size()), 3 * inSight);
+        openedRows.push_back(rowsMade(page));
+
+        // The last server: scrolled to, its card is made where it belongs and pins on a click.
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const std::string lastId = "n" + std::to_string(count.records - 1);
+        ServerListTestCard* last = page.card(lastId);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+        EXPECT_EQ(last->x(), int((count.records - 1) % 3) * (FlexibleGrid{}.columnWidth(page.grid()->width()) + 12));
+        EXPECT_LE(rowsMade(page), inSight);
+        if (count.records > 20) EXPECT_EQ(page.card("n0"), nullptr) << "a card scrolled away goes";
+        ASSERT_FALSE(host.shoot(QStringLiteral("count-%1-end").arg(count.records)).isNull());
+        nodes.pinDelay = 2s;
+        serverListTestClick(last);
+        EXPECT_EQ(places().pinningId, u8("node:") + QString::fromStdString(lastId));
+        advance(3s);
+        EXPECT_EQ(places().pinningId, std::nullopt);
+        ASSERT_EQ(nodes.pins.size(), 1u);
+        EXPECT_EQ(nodes.pins.back(), (PinTarget{PinScope::Node, lastId}));
+
+        // Tab goes from card to card, down past the cards first in sight.
+        bar->setValue(0);
+        settle();
+        host.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window, patienceMs));
+        ServerListTestCard* first = page.card("n0");
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        const int steps = std::min(count.records - 2, 14);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            ServerListTestCard* card = page.card("n" + std::to_string(step));
+            ASSERT_NE(card, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), card) << step;
+            EXPECT_TRUE(area->viewport()->rect().contains(QRect(card->mapTo(area->viewport(), QPoint()), card->size())))
+                << step;
+            EXPECT_LE(rowsMade(page), inSight + 1) << step;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(places().pinningId, u8("node:n") + QString::number(steps));
+        ASSERT_FALSE(host.shoot(QStringLiteral("count-%1-keyboard").arg(count.records)).isNull());
+        advance(3s);
+        EXPECT_EQ(nodes.pins.size(), 2u);
+
+        if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+        bar->setValue(0);
+        host.window.resize(900, 700);
+        settle();
+        EXPECT_LE(rowsMade(page), area->viewport()->height() / pitch + 3);
+        nodes.pins.clear();
+        nodes.pinDelay = 0s;
+    }
+    ASSERT_EQ(openedRows.size(), 2U);
+    EXPECT_EQ(openedRows[0], 2) << "five cards, two rows";
+    EXPECT_GT(openedRows[1], 2) << "the view shows more than two rows";
 }
 
 TEST_F(ServerListPageTest, ALoneServerHasNoAutomaticRowButStillPins) {
