@@ -137,8 +137,13 @@ TEST_F(TrayItemTest, ARowOrTheNodeButtonClosesThePanel) {
     };
     TrayPanelActions actions{[&] { note("show"); }, [&](DesignFrame page) { note(std::string(toWire(page))); },
                              [&] { note("newTab"); }, [&] { note("quit"); }, [&] { note("toggle"); }};
-    auto item = std::make_unique<TrayItem>(actions, [this] { return values.next(); },
-                                           TrayItem::Options{[] { return false; }, &clock});
+    const auto content = [] {
+        TrayConnectionSummary summary = TrayConnectionSummary::placeholder(TrayStatus::Connected);
+        summary.isOn = true;
+        summary.isToggleEnabled = true;  // wired, as in the application
+        return Content::make(TrayStatus::Connected, summary, std::nullopt);
+    };
+    auto item = std::make_unique<TrayItem>(actions, content, TrayItem::Options{[] { return false; }, &clock});
     current = item.get();
     // The main window is shown and active, as when the panel stayed over it.
     QWidget window;
