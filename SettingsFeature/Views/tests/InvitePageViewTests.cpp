@@ -230,6 +230,7 @@ TEST_F(InvitePageViewTest, ItsToastsCoverNoTextOrControlAtTheFourSizes) {
         click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
         expectClear(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"),
                     QStringLiteral("toast-nothing-to-claim"));
+        menu.reset();
         host.reset();
         invitePageTestSettle();
     }
