@@ -37,6 +37,8 @@ public:
     // A navigation that counts as the user's: if it does not commit, its end is reported.
     virtual void load(const QUrl& url) = 0;
     virtual void reload() = 0;
+    // Fetches the page and what it loads again, past the cache; a plain reload where the engine has no such thing.
+    virtual void reloadBypassingCache() { reload(); }
     // A pending user navigation ends as abandoned.
     virtual void stopLoading() = 0;
     virtual void goBack() = 0;

@@ -6,6 +6,7 @@
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Session/BrowserTabController.h"
 
 #include <QtCore/QUuid>
 
@@ -140,6 +141,10 @@ void BrowserSession::requestFocus(BrowserFocusRequest::Target target) {
 void BrowserSession::focusLocation() {
     preparePage();
     requestFocus(showsHomePage() ? BrowserFocusRequest::Target::HomeSearch : BrowserFocusRequest::Target::AddressBar);
+}
+
+void BrowserSession::reloadBypassingCache() {
+    if (auto* controller = activeController()) controller->reload(true);
 }
 
 void BrowserSession::showDownloads() {

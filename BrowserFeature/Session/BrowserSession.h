@@ -272,6 +272,8 @@ public:
 
     // The active tab's page history. Reload is also the error page's retry.
     void reload();
+    // A reload that fetches everything again rather than from the cache.
+    void reloadBypassingCache();
     // Asks before a restored page's held-back form is sent again.
     void requestResubmitAfterRestore();
     void stopLoading();

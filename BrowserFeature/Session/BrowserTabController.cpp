@@ -130,7 +130,7 @@ bool BrowserTabController::navigate(const QUrl& url, BrowserTabKind kind) {
     return true;
 }
 
-void BrowserTabController::reload() {
+void BrowserTabController::reload(bool bypassCache) {
     const auto tab = host_.tabRecord(id_);
     if (!tab || !tab->url) return;
     // The form is never sent again without the user's yes.
@@ -140,7 +140,7 @@ void BrowserTabController::reload() {
     }
     changeRuntime([](BrowserTabRuntime& runtime) { runtime.pendingNavigation.reset(); });
     if (!values_->runtime.error) {
-        if (page_) page_->reload();
+        if (page_) bypassCache ? page_->reloadBypassingCache() : page_->reload();
         return;
     }
     // A retry: the next crash is again rebuilt once by itself.

@@ -88,7 +88,7 @@ public:
     // Putting an address into this tab; the record follows when the page commits.
     // False when the tab rules refuse the address; the tab then stays as it was.
     bool navigate(const QUrl& url, BrowserTabKind kind);
-    void reload();
+    void reload(bool bypassCache = false);
     void requestResubmitAfterRestore();
     void stopLoading();
     void goBack();

@@ -217,6 +217,10 @@ void WebTabPage::reload() {
     if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Reload);
 }
 
+void WebTabPage::reloadBypassingCache() {
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
 void WebTabPage::stopLoading() {
     if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Stop);
     if (userNavigation_.stopped()) endUserNavigation(BrowserUserNavigationEnd::abandoned());

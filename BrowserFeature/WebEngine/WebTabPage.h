@@ -74,6 +74,7 @@ public:
 
     void load(const QUrl& url) override;
     void reload() override;
+    void reloadBypassingCache() override;
     void stopLoading() override;
     void goBack() override;
     void goForward() override;

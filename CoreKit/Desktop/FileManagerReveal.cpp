@@ -26,8 +26,8 @@ bool FileManagerReveal::showItem(const QString& filePath, QDBusConnection bus) {
     return bus.send(showItemsCall(filePath));
 }
 
-bool FileManagerReveal::showApplication() {
-    return showItem(QCoreApplication::applicationFilePath());
+void FileManagerReveal::showApplicationOr(std::function<void()> unanswered) {
+    showItemOr(QCoreApplication::applicationFilePath(), std::move(unanswered));
 }
 
 void FileManagerReveal::showItemOr(const QString& filePath, std::function<void()> fallback, QDBusConnection bus) {

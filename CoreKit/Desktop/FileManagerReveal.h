@@ -18,8 +18,8 @@ struct FileManagerReveal {
     // False when the call could not be sent; without a file manager on the
     // bus nothing happens.
     static bool showItem(const QString& filePath, QDBusConnection bus = QDBusConnection::sessionBus());
-    // The running program's own file.
-    static bool showApplication();
+    // The running program's own file, or `unanswered` as showItemOr runs it.
+    static void showApplicationOr(std::function<void()> unanswered);
     // Like showItem, but runs `fallback` (later, on this thread) when no file
     // manager answered: no bus, nobody owns or can start the name, or it
     // answered an error. Nothing runs for an empty path.

@@ -1,6 +1,7 @@
 #include "DesignKit/Views/QivModalCard.h"
 
 #include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Views/QivModalLayer.h"
 #include "DesignKit/Tokens/QivColors.h"
 
 #include <QtGui/QMouseEvent>
@@ -36,6 +37,7 @@ protected:
 QivModalCard::QivModalCard(double width, const QivModalCardStyle& style, std::function<void()> onDismiss,
                            QWidget* content, QWidget* parent)
     : QWidget(parent), width_(width), style_(style), onDismiss_(std::move(onDismiss)), content_(content) {
+    QivModalLayer::mark(*this);
     card_ = new Card(this);
     card_->setObjectName(QStringLiteral("modalCard"));
     auto* stack = new QVBoxLayout(card_);

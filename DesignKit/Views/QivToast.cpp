@@ -9,7 +9,13 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTextDocument>
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QVariant>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
@@ -214,46 +220,118 @@ void QivToastOverlay::place() {
     if (!view_) return;
     const QRect area = host_.rect().marginsRemoved(options_.inset);
     const QSize size = view_->sizeFor(area.width());
-    view_->setGeometry(placement(area, size, options_.bottomGap, controlsIn(host_, view_)));
+    view_->setGeometry(placement(area, size, options_.bottomGap, contentIn(host_, view_)));
+    // Over everything, also what the host made after the toast came up.
+    view_->raise();
 }
 
-QRect QivToastOverlay::placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& controls) {
+QRect QivToastOverlay::placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& content) {
     const QRect first(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 - bottomGap - size.height(),
                       size.width(), size.height());
-    QRect at = first;
-    // Each step moves above the highest control it still covers, so it ends
-    // within as many steps as there are controls.
-    for (std::size_t step = 0; step <= controls.size(); ++step) {
+    const auto covered = [&](const QRect& at) {
         std::optional<int> highest;
-        for (const QRect& control : controls)
-            if (control.intersects(at)) highest = std::min(highest.value_or(control.top()), control.top());
+        for (const QRect& shown : content) {
+            const QRect kept = shown.adjusted(-controlClearance, -controlClearance, controlClearance, controlClearance);
+            if (kept.intersects(at)) highest = std::min(highest.value_or(shown.top()), shown.top());
+        }
+        return highest;
+    };
+    if (!covered(first)) return first;
+    // Lower, in the gap the first place leaves below it.
+    QRect low = first;
+    low.moveBottom(area.bottom() - controlClearance);
+    if (low.top() >= area.top() && !covered(low)) return low;
+    // Higher: each step moves above the highest thing it still covers, so it
+    // ends within as many steps as there are.
+    QRect at = first;
+    for (std::size_t step = 0; step <= content.size(); ++step) {
+        const std::optional<int> highest = covered(at);
         if (!highest) return at;
         at.moveBottom(*highest - 1 - controlClearance);
         if (at.top() < area.top()) break;
     }
-    return first;
+    // No clear place on the page: over its bottom edge, above everything.
+    QRect edge = first;
+    edge.moveBottom(area.bottom() - controlClearance);
+    return edge;
 }
 
-std::vector<QRect> QivToastOverlay::controlsIn(const QWidget& host, const QWidget* except) {
+namespace {
+
+bool isControl(const QWidget& widget) {
+    if (qobject_cast<const QAbstractButton*>(&widget) || qobject_cast<const QLineEdit*>(&widget) ||
+        qobject_cast<const QComboBox*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget) ||
+        qobject_cast<const QAbstractSlider*>(&widget))
+        return true;
+    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(&widget)) return !text->isReadOnly();
+    return false;
+}
+
+// Where a label's text is drawn inside it: a wide label's short line covers only its own part.
+QRect textRect(const QLabel& label) {
+    const QRect inside = label.contentsRect();
+    if (label.textFormat() == Qt::RichText ||
+        (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+        return inside;
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    return QFontMetrics(label.font()).boundingRect(inside, flags, label.text()) & inside;
+}
+
+// The rows of a list or table in sight, in the view's coordinates: the list's
+// empty space below its last row is no text.
+std::vector<QRect> rowsInSight(const QAbstractItemView& view) {
+    std::vector<QRect> rows;
+    const QAbstractItemModel* model = view.model();
+    const QWidget* viewport = view.viewport();
+    if (!model || !viewport) return rows;
+    const QRect sight = viewport->rect();
+    const QPoint origin = viewport->mapTo(&view, QPoint(0, 0));
+    QModelIndex index = view.indexAt(QPoint(sight.left() + 1, sight.top() + 1));
+    if (!index.isValid()) index = model->index(0, 0, view.rootIndex());
+    // Only as many as fit in the viewport, however long the list.
+    for (int row = index.row(); row < model->rowCount(view.rootIndex()); ++row) {
+        const QRect shown = view.visualRect(model->index(row, 0, view.rootIndex()));
+        if (!shown.isValid() || shown.top() > sight.bottom()) break;
+        if (shown.bottom() < sight.top()) continue;
+        rows.push_back(QRect(sight.left(), shown.top(), sight.width(), shown.height()).intersected(sight).translated(origin));
+        if (int(rows.size()) > sight.height()) break;
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<QRect> QivToastOverlay::contentIn(const QWidget& host, const QWidget* except) {
     std::vector<QRect> found;
     for (const QWidget* widget : host.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&host) || !widget->isEnabled()) continue;
+        if (!widget->isVisibleTo(&host)) continue;
         if (except && (widget == except || except->isAncestorOf(widget))) continue;
-        const bool control =
-            qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-            qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-            qobject_cast<const QAbstractSlider*>(widget) ||
-            (qobject_cast<const QTextEdit*>(widget) && !static_cast<const QTextEdit*>(widget)->isReadOnly()) ||
-            (qobject_cast<const QPlainTextEdit*>(widget) && !static_cast<const QPlainTextEdit*>(widget)->isReadOnly());
-        if (!control) continue;
-        // Only what shows of it: a control scrolled out of its view is not covered.
-        QRect shown(widget->mapTo(&host, QPoint(0, 0)), widget->size());
-        for (const QWidget* up = widget->parentWidget(); up && up != &host; up = up->parentWidget())
-            shown &= QRect(up->mapTo(&host, QPoint(0, 0)), up->size());
-        shown &= host.rect();
-        if (!shown.isEmpty()) found.push_back(shown);
+        std::vector<QRect> parts;
+        if (isControl(*widget)) {
+            // Disabled ones too: their text is still read.
+            parts.push_back(widget->rect());
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+            parts.push_back(textRect(*label));
+        } else if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) {
+            parts = rowsInSight(*list);
+        } else if (widget->property(textMark).toBool()) {
+            parts.push_back(widget->rect());
+        }
+        for (const QRect& part : parts) {
+            // Only what shows of it: a control scrolled out of its view is not covered.
+            QRect shown(widget->mapTo(&host, part.topLeft()), part.size());
+            for (const QWidget* up = widget->parentWidget(); up && up != &host; up = up->parentWidget())
+                shown &= QRect(up->mapTo(&host, QPoint(0, 0)), up->size());
+            shown &= host.rect();
+            if (!shown.isEmpty()) found.push_back(shown);
+        }
     }
     return found;
+}
+
+void QivToastOverlay::markAsText(QWidget& widget) {
+    widget.setProperty(textMark, true);
 }
 
 void QivToastOverlay::report(const QString& text, Ending ending) {

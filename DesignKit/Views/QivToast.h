@@ -92,10 +92,11 @@ private:
 // Shows its owner's toast text as a QivToast over a host widget, centred at
 // the bottom of the host's rectangle less `inset`, its bottom edge
 // `bottomGap` above that area's bottom, and ends it after 3 seconds on the
-// sleeper. Where that place would cover an enabled control of the host (a
-// button, a field, a choice), the toast rises until it clears them by
-// `controlClearance`; it stays at its place when no clear spot is left
-// above. The owner keeps the text and clears it in `ended`:
+// sleeper. Where that place would cover the host's content (a control, a
+// label's text, a list's rows in sight, a widget marked as text), the toast
+// goes lower into the gap below it, else rises until it clears everything by
+// `controlClearance`; where no clear place is left it sits over the area's
+// bottom edge, above everything. The owner keeps the text and clears it in `ended`:
 // - Elapsed: the 3 seconds ran out. The capsule stays until the owner
 //   clears the text (or sets another one, which then starts afresh);
 // - Replaced: a different text took its place while it ran (the new one
@@ -111,6 +112,7 @@ class QivToastOverlay : public QObject {
 public:
     static constexpr std::chrono::seconds duration{3};
     static constexpr int controlClearance = 8;
+    static constexpr const char* textMark = "qivToastText";
 
     enum class Ending { Elapsed, Replaced, Removed };
     enum class WhileHidden {
@@ -138,13 +140,19 @@ public:
     // The capsule while a text is on screen, else null.
     QivToast* view() const { return view_; }
 
-    // Where a capsule of `size` goes in `area`: centred, its bottom `bottomGap`
-    // above the area's bottom, raised above every one of `controls` it would
-    // cover; at the first place when it cannot clear them within the area.
-    static QRect placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& controls);
-    // The visible parts of the enabled controls inside `host`, in its
-    // coordinates; `except` and its children left out.
-    static std::vector<QRect> controlsIn(const QWidget& host, const QWidget* except);
+    // Where a capsule of `size` goes in `area`, centred and clear of
+    // `content` by `controlClearance`: its bottom `bottomGap` above the area's
+    // bottom; else `controlClearance` above it; else raised above what it
+    // would cover; else, with no clear place, `controlClearance` above the
+    // area's bottom whatever it covers.
+    static QRect placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& content);
+    // The visible parts of what a toast must leave readable inside `host`, in
+    // its coordinates: controls (disabled ones too), the text of labels, the
+    // rows in sight of lists and tables, and widgets marked as text;
+    // `except` and its children left out.
+    static std::vector<QRect> contentIn(const QWidget& host, const QWidget* except);
+    // A widget that draws text of its own (not through labels) counts as text.
+    static void markAsText(QWidget& widget);
     // Another owner's hook; none stops the reports (an owner going away).
     void setEnded(Ended ended) { ended_ = std::move(ended); }
 

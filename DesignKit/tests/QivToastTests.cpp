@@ -309,38 +309,49 @@ TEST(QivToastOverlayTest, WhatHidingTheHostDoes) {
 namespace qiv {
 namespace {
 
-// Where a toast goes among controls: its first place when clear, else just
-// above the highest control it would cover, else back at its first place.
-TEST(QivToastOverlayPlacementTest, RisesAboveTheControlsItWouldCover) {
+// Where a toast goes among a page's content (controls, text, rows): its
+// first place when clear, else the gap below it, else just above the highest
+// thing it would cover, else over the area's bottom edge.
+TEST(QivToastOverlayPlacementTest, FindsAPlaceClearOfTheContentOrSitsOverTheBottomEdge) {
     const QRect area(0, 0, 600, 400);
     const QSize size(200, 40);
-    // First place: x 200..399, y 316..355 (44 above the bottom).
+    // First place: x 200..399, y 316..355 (44 above the bottom); the bottom edge's: y 352..391.
+    const QRect first(200, 316, 200, 40);
+    const QRect edge(200, 352, 200, 40);
     const struct {
         const char* name;
-        std::vector<QRect> controls;
+        std::vector<QRect> content;
         QRect expected;
+        bool clear;
     } rows[] = {
-        {"nothing beneath", {}, QRect(200, 316, 200, 40)},
-        {"controls beside it", {QRect(0, 316, 190, 40), QRect(410, 300, 100, 80)}, QRect(200, 316, 200, 40)},
-        {"a button under its right end", {QRect(380, 330, 120, 34)}, QRect(200, 282, 200, 40)},
+        {"nothing beneath", {}, first, true},
+        {"content beside it", {QRect(0, 316, 190, 40), QRect(410, 300, 100, 80)}, first, true},
+        {"a line of text just above it", {QRect(0, 300, 600, 7)}, first, true},
+        {"a heading under it, nothing below", {QRect(150, 300, 300, 24)}, edge, true},
+        {"a button under its right end and the gap below", {QRect(380, 330, 120, 34)}, QRect(200, 282, 200, 40), true},
         {"a row of two stacked buttons",
          {QRect(250, 330, 100, 30), QRect(250, 280, 100, 30)},
-         QRect(200, 280 - 8 - 40, 200, 40)},
-        {"a control filling the area", {QRect(0, 0, 600, 400)}, QRect(200, 316, 200, 40)},
+         QRect(200, 280 - 8 - 40, 200, 40),
+         true},
+        {"text down to the bottom, a free band higher up",
+         {QRect(0, 250, 600, 150), QRect(0, 0, 600, 150)},
+         QRect(200, 250 - 8 - 40, 200, 40),
+         true},
+        {"a list filling the area", {QRect(0, 0, 600, 400)}, edge, false},
+        {"lines of text all the way", {QRect(0, 0, 600, 190), QRect(0, 200, 600, 200)}, edge, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QRect at = QivToastOverlay::placement(area, size, 44, row.controls);
+        const QRect at = QivToastOverlay::placement(area, size, 44, row.content);
         EXPECT_EQ(at, row.expected);
-        if (at != QRect(200, 316, 200, 40)) {
-            for (const QRect& control : row.controls) EXPECT_FALSE(control.intersects(at));
-            EXPECT_GE(at.top(), area.top());
-        }
+        EXPECT_TRUE(area.contains(at));
+        for (const QRect& shown : row.content) EXPECT_EQ(shown.intersects(at), !row.clear && shown.intersects(edge));
     }
 }
 
-// In a real window: a button under the toast's first place lifts it; a
-// disabled one, a hidden one and one scrolled out of its view do not.
+// In a real window: a button under the toast's first place lifts it, a
+// disabled one too (its text is still read); a hidden one and one scrolled
+// out of its view do not.
 TEST(QivToastOverlayPlacementTest, AnEnabledVisibleButtonBeneathLiftsTheToast) {
     const struct {
         const char* name;
@@ -350,7 +361,7 @@ TEST(QivToastOverlayPlacementTest, AnEnabledVisibleButtonBeneathLiftsTheToast) {
         bool lifts;
     } rows[] = {
         {"enabled", true, true, false, true},
-        {"disabled", false, true, false, false},
+        {"disabled", false, true, false, true},
         {"hidden", true, false, false, false},
         {"clipped by its view", true, true, true, false},
     };

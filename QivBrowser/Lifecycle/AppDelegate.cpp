@@ -4,6 +4,7 @@
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/QtStockTexts.h"
 #include "QivBrowser/Lifecycle/QuitSignalSource.h"
+#include "QivBrowser/Lifecycle/InWindowFocusReturn.h"
 #include "QivBrowser/Lifecycle/WindowFocusReturn.h"
 
 #include <QtCore/QTimer>
@@ -61,6 +62,8 @@ void AppDelegate::willFinishLaunching() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // A closed dialog or second window hands the keyboard back to where it was.
     if (!focusReturn_) focusReturn_ = std::make_unique<WindowFocusReturn>();
+    // So does a sheet, card or page that goes inside a window.
+    if (!inWindowFocusReturn_) inWindowFocusReturn_ = std::make_unique<InWindowFocusReturn>();
 }
 
 void AppDelegate::didFinishLaunching() {

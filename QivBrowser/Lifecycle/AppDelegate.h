@@ -15,6 +15,7 @@ namespace qiv {
 class MainWindow;
 class QuitSignalSource;
 class QtStockTexts;
+class InWindowFocusReturn;
 class WindowFocusReturn;
 
 // The application's answers to launch, reopen and quitting. It owns the main
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<QuitSignalSource> signals_;
     std::unique_ptr<QtStockTexts> stockTexts_;
     std::unique_ptr<WindowFocusReturn> focusReturn_;
+    std::unique_ptr<InWindowFocusReturn> inWindowFocusReturn_;
     bool listening_ = false;
     std::function<void()> closeHandler_;
 };

@@ -79,13 +79,21 @@ bool PromotionPresentation::isBusy() const {
     if (c_.probes.isUserTyping()) return true;
     if (c_.hooks.browserModal && c_.hooks.browserModal()) return true;
     const PromotionAccount account = c_.hooks.accountNow();
-    return account.working || account.upgradeRequired;
+    if (account.working || account.upgradeRequired) return true;
+    // A sheet or window of any feature, or a form half filled in: the user is in the middle of something.
+    return c_.probes.showsModalLayer() || c_.probes.holdsUnsentText();
+}
+
+bool PromotionPresentation::userIsQuiet() const {
+    const std::optional<Nanoseconds> since = c_.probes.sinceLastInput();
+    return !since || *since >= quietAfterInput;
 }
 
 bool PromotionPresentation::canPresent() const {
     const ShellWindowModalHost& host = c_.shell.modalHost();
+    // Quiet only to come up: a click on the shown promotion must not end it.
     return c_.probes.isApplicationActive() && host.hasVisibleWindow() && !host.isPresenting() && !isBusy() &&
-           !holdsForExternalNavigation();
+           userIsQuiet() && !holdsForExternalNavigation();
 }
 
 void PromotionPresentation::setActive(std::optional<Active> active) {

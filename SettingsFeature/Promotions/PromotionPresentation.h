@@ -53,6 +53,8 @@ public:
     static constexpr std::chrono::seconds seenAfter{1};
     // How long promotions stay back after an address went to the system.
     static constexpr std::chrono::seconds externalNavigationHold{30};
+    // How long after the user's last key or click none comes up.
+    static constexpr std::chrono::seconds quietAfterInput{3};
 
     struct Active {
         Promotion ad;
@@ -92,7 +94,11 @@ public:
 
     // The signed-in account's audience, or none.
     std::optional<PromotionAudienceProof> audience(Date now) const;
+    // The moment is right: in front, the window shown, no modal of the host,
+    // not busy, and the user quiet for a while.
     bool canPresent() const;
+    // The spec's busy rule and the user's own work: a modal layer of any
+    // feature, or typed text not yet sent. Ends a shown promotion too.
     bool isBusy() const;
 
     // Shows `ad` and returns once it is gone: whether it was seen (a second
@@ -117,6 +123,7 @@ private:
     std::optional<std::string> profileUid() const;
     void audienceMayHaveChanged();
     bool holdsForExternalNavigation() const;
+    bool userIsQuiet() const;
 
     Collaborators c_;
     ShellModalStateChannel* state_;

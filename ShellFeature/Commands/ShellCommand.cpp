@@ -85,7 +85,8 @@ constexpr std::array<Row, shellCommandCount> rows{{
 }};
 
 // Further keys of a command, after its default: what other layouts and
-// habits send for it. Ctrl++ arrives as Ctrl+Shift++ where + is a shifted key.
+// habits send for it. Ctrl++ arrives as Ctrl+Shift++ where + is a shifted key;
+// F5 reloads in every browser on Linux.
 struct ShellCommandExtraKey {
     C command;
     std::uint8_t modifiers;
@@ -95,6 +96,7 @@ constexpr ShellCommandExtraKey shellCommandExtraKeys[] = {
     {C::ZoomIn, cmd, "="},
     {C::ZoomIn, sft | cmd, "+"},
     {C::ShowAllHistory, cmd, "h"},
+    {C::Reload, 0, "f5"},
 };
 
 constexpr bool rowsInCaseOrder() {

@@ -24,6 +24,10 @@ public:
     // A command aimed at a browser window other than the main window (the
     // incognito window); whether it was taken. Only the menu dispatch asks it.
     virtual bool performOutsideMainWindow(ShellCommand command) = 0;
+    // Reload from the network rather than the cache (Ctrl+F5, Shift+F5): the
+    // same two steps as a command, the window outside the main one first.
+    virtual bool reloadBypassingCacheOutsideMainWindow() { return false; }
+    virtual bool reloadBypassingCache() { return false; }
 };
 
 }  // namespace qiv

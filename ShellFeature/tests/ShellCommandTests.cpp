@@ -77,6 +77,8 @@ TEST(ShellCommandShortcut, FurtherKeysFollowTheDefault) {
     } cases[] = {
         {C::ZoomIn, {"Ctrl++", "Ctrl+=", "Ctrl+Shift++"}},
         {C::ShowAllHistory, {"Ctrl+Y", "Ctrl+H"}},
+        // Linux browsers' reload key beside the default.
+        {C::Reload, {"Ctrl+R", "F5"}},
         {C::ZoomOut, {"Ctrl+-"}},
         {C::HideApp, {}},
     };

@@ -32,6 +32,14 @@ public:
         log_ << QStringLiteral("outside:") + word(command);
         return false;
     }
+    bool reloadBypassingCacheOutsideMainWindow() override {
+        log_ << QStringLiteral("outside:reloadBypassingCache");
+        return false;
+    }
+    bool reloadBypassingCache() override {
+        log_ << QStringLiteral("browser:reloadBypassingCache");
+        return answer;
+    }
 
 private:
     QStringList& log_;

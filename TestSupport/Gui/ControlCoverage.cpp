@@ -1,6 +1,10 @@
 #include "TestSupport/Gui/ControlCoverage.h"
 
+#include <QtCore/QAbstractItemModel>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
@@ -46,6 +50,42 @@ QStringList controlsCoveredBy(const QWidget& overlay) {
         for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
             shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
         if (shown.intersects(over)) covered << describe(*widget);
+    }
+    return covered;
+}
+
+QStringList contentCoveredBy(const QWidget& overlay) {
+    if (!overlay.isVisible()) return {QStringLiteral("(the overlay is not on screen)")};
+    QStringList covered;
+    const QWidget* window = overlay.window();
+    const QRect over(overlay.mapTo(window, QPoint(0, 0)), overlay.size());
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget == &overlay || overlay.isAncestorOf(widget) || !widget->isVisible()) continue;
+        QRect clip(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+            clip &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        const auto under = [&](QRect part) {
+            return (QRect(widget->mapTo(window, part.topLeft()), part.size()) & clip).intersects(over);
+        };
+        if (isControl(*widget)) {
+            if (under(widget->rect())) covered << describe(*widget);
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect text = QFontMetrics(label->font()).boundingRect(label->contentsRect(), flags, label->text());
+            if (under(text & label->contentsRect()))
+                covered << QStringLiteral("QLabel '") + label->text().left(24) + QStringLiteral("'");
+        } else if (const auto* list = qobject_cast<const QAbstractItemView*>(widget); list && list->model()) {
+            const QWidget* viewport = list->viewport();
+            const QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                const QRect shown = list->visualRect(index) & viewport->rect();
+                if (shown.isEmpty()) continue;
+                const QRect inList(viewport->mapTo(list, shown.topLeft()), QSize(viewport->width(), shown.height()));
+                if (under(inList))
+                    covered << QStringLiteral("row '") + index.data().toString().left(24) + QStringLiteral("'");
+            }
+        }
     }
     return covered;
 }

@@ -13,5 +13,10 @@ namespace qiv::test {
 // own children do not either. Empty when the overlay covers none; an overlay
 // that is not visible gives one entry saying so, so the check fails.
 QStringList controlsCoveredBy(const QWidget& overlay);
+// What of `overlay`'s window a reader loses under it: the visible labels
+// whose text (where their alignment draws it) lies under it, the rows in
+// sight of lists and tables, and controls whether enabled or not. Same rules
+// for clipping, children and an overlay not on screen.
+QStringList contentCoveredBy(const QWidget& overlay);
 
 }  // namespace qiv::test

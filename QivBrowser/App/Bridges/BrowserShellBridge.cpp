@@ -211,6 +211,18 @@ bool BrowserShellBridge::performOutsideMainWindow(ShellCommand command) {
     return performIncognito(*incognito, command);
 }
 
+bool BrowserShellBridge::reloadBypassingCacheOutsideMainWindow() {
+    BrowserSession* incognito = incognito_->session();
+    if (!incognito || !incognito_->isKeyWindow()) return false;
+    incognito->reloadBypassingCache();
+    return true;
+}
+
+bool BrowserShellBridge::reloadBypassingCache() {
+    session_.reloadBypassingCache();
+    return true;
+}
+
 bool BrowserShellBridge::performIncognito(BrowserSession& incognito, ShellCommand command) {
     switch (command) {
         case ShellCommand::NewTab: incognito.newTab(); return true;

@@ -81,6 +81,8 @@ public:
     void focusLocation() override;
     bool perform(ShellCommand command) override;
     bool performOutsideMainWindow(ShellCommand command) override;
+    bool reloadBypassingCacheOutsideMainWindow() override;
+    bool reloadBypassingCache() override;
 
     // `browser` and `collections`; nothing for the other destinations.
     ShellPageBuilder pageBuilder() const;

@@ -2,6 +2,7 @@
 
 #include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
+#include "DesignKit/Views/QivModalLayer.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 
 #include <QtCore/QPointer>
@@ -17,6 +18,7 @@ class LoginWindowPresenter::LoginWindow final : public QWidget {
 public:
     explicit LoginWindow(LoginWindowPresenter& presenter) : QWidget(nullptr, Qt::Window), presenter_(presenter) {
         setObjectName(QString::fromLatin1(windowObjectName));
+        QivModalLayer::mark(*this);
         setWindowTitle(AccountStrings::windowTitle());
         setFixedSize(AccountMetrics::loginWindowSize);
         WindowFrame::dress(*this, {.maximise = false, .resize = false});

@@ -39,6 +39,10 @@ QFileDialog* PNGSaveDialog::dialog() const {
     return dialog_.data();
 }
 
+QString PNGSaveDialog::fileTypeFilter() {
+    return QStringLiteral("PNG 图片 (*.png)");
+}
+
 QString PNGSaveDialog::startFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
@@ -79,7 +83,7 @@ QCoro::Task<std::optional<bool>> PNGSaveDialog::save(QByteArray data, QString su
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setMimeTypeFilters({QStringLiteral("image/png")});
+    dialog->setNameFilter(fileTypeFilter());
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->setDirectory(startFolder());
     dialog->selectFile(suggestedName);

@@ -37,6 +37,9 @@ public:
 
     // The open dialog, if any.
     QFileDialog* dialog() const;
+    // The one file type offered, in our words whatever the locale (the MIME
+    // database names it in the system's language, English under C.UTF-8).
+    static QString fileTypeFilter();
     // Pictures, else home: never the folder the program happened to start in.
     static QString startFolder();
     // Into an existing folder only; false when that or the write failed.

@@ -101,8 +101,10 @@ void VPNShellBridge::wire() {
         });
     }
     // The authorization guide in a window of its own, which the presenter opens and closes as the model asks.
-    guideWindow_ = std::make_unique<AuthorizationGuideWindowPresenter>(model_.connection(),
-                                                                       [] { FileManagerReveal::showApplication(); });
+    guideWindow_ = std::make_unique<AuthorizationGuideWindowPresenter>(
+        model_.connection(), [](std::function<void()> unanswered) {
+            FileManagerReveal::showApplicationOr(std::move(unanswered));
+        });
 
     // The model's changes are read one turn later, as the tray and the card need them.
     connect(&model_, &VPNHomeModel::changed, this, &VPNShellBridge::modelChanged, Qt::QueuedConnection);

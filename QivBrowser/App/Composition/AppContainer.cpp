@@ -141,7 +141,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 void AppContainer::startPromotions(KeyValueStore& settings) {
     const PromotionProbes* probes = options_.promotionProbes;
     if (!probes) {
-        systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>();
+        systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>(*options_.services.clock);
         probes = systemPromotionProbes_.get();
     }
     promotions_ = new PromotionPresentation(

@@ -88,6 +88,9 @@ struct AppScenesApprovedProgram final : TunnelProgramControlling {
 struct AppScenesNoPromotions final : PromotionProbes {
     bool isApplicationActive() const override { return false; }
     bool isUserTyping() const override { return false; }
+    bool showsModalLayer() const override { return false; }
+    bool holdsUnsentText() const override { return false; }
+    std::optional<Nanoseconds> sinceLastInput() const override { return std::nullopt; }
 };
 
 // The scenes over the container the container's own tests build (the

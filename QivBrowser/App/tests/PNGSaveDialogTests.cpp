@@ -66,6 +66,9 @@ TEST(PNGSaveDialogTest, AnswersFromTheOpenDialog) {
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_EQ(QFileInfo(dialog->selectedFiles().constFirst()).fileName(),
                   QStringLiteral("Qiv 浏览器邀请二维码.png"));
+        // One type, named in Chinese under any locale (the tests run under C.UTF-8).
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("PNG 图片 (*.png)")});
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("PNG 图片 (*.png)"));
         if (accept) showAndGrab(*dialog, QStringLiteral("png-save-dialog"));
 
         // A second request while it is open answers none and keeps the one dialog.

@@ -1,6 +1,9 @@
 #include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/MainWindowClosing.h"
 #include "QivBrowser/App/Composition/PromotionHooksAssembly.h"
+#include "QivBrowser/App/Services/SystemPromotionProbes.h"
 #include "QivBrowser/App/Services/AppServiceGraph.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "SettingsFeature/Promotions/PromotionCache.h"
@@ -12,6 +15,11 @@
 #include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
 #include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Views/Kit/AccountModalContainer.h"
+#include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
+#include "BrowserFeature/Views/Kit/BrowserPalette.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/Spawn.h"
@@ -35,6 +43,10 @@
 #include <QtCore/QBuffer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -54,11 +66,19 @@ struct PromotionEndToEndProgram final : TunnelProgramControlling {
     }
 };
 
+// In front by the test's word (Xvfb has no say in it); the desktop's own
+// readings of modal layers, typed text and input when a test gives them.
 struct PromotionEndToEndProbes final : PromotionProbes {
     bool active = true;
     bool typing = false;
+    const PromotionProbes* desktop = nullptr;
     bool isApplicationActive() const override { return active; }
-    bool isUserTyping() const override { return typing; }
+    bool isUserTyping() const override { return typing || (desktop && desktop->isUserTyping()); }
+    bool showsModalLayer() const override { return desktop && desktop->showsModalLayer(); }
+    bool holdsUnsentText() const override { return desktop && desktop->holdsUnsentText(); }
+    std::optional<Nanoseconds> sinceLastInput() const override {
+        return desktop ? desktop->sinceLastInput() : std::nullopt;
+    }
 };
 
 // The container against the development backend on the manual clock, its
@@ -416,6 +436,165 @@ TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
         EXPECT_EQ(seen, c.seen) << c.name;
         EXPECT_EQ(reported, c.reported) << c.name;
     }
+}
+
+// No pop-up comes up over the user's work: a modal layer of any feature, a
+// window of ours above the main one, a field holding typed text not yet sent,
+// or the last key or click less than a few seconds ago. Each case is undone
+// and the quiet time passed before the next; the presentation comes up again.
+TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
+    signIn();
+    SystemPromotionProbes desktop(clock);
+    probes.desktop = &desktop;
+    QWidget* page = window->findChild<ShellModalScope*>()->content();
+    ASSERT_NE(page, nullptr);
+    const auto quietly = [&] { pass(PromotionPresentation::quietAfterInput, 500ms); };
+    quietly();
+    ASSERT_TRUE(promotions().canPresent());
+
+    const auto field = [&](QWidget* editor) {
+        editor->setParent(page);
+        editor->setGeometry(20, 120, 300, 40);
+        editor->show();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("123456"));
+        return editor;
+    };
+    struct Case {
+        const char* name;
+        // Brings the case about; returns what undoes it.
+        std::function<std::function<void()>()> begin;
+        // Still busy once the quiet time has passed (the layer or text is still there).
+        bool busyAfterQuiet;
+    };
+    const auto layer = [&](QWidget* widget) -> std::function<void()> {
+        widget->show();
+        QCoreApplication::processEvents();
+        return [widget] { delete widget; };
+    };
+    const Case cases[] = {
+        {"an account sheet", [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("绑定邮箱")), page)); },
+         true},
+        {"a browser sheet",
+         [&] { return layer(new BrowserModalContainer(420, {}, new QLabel(QStringLiteral("添加书签")), BrowserPalette::light(), page)); },
+         true},
+        {"a VPN modal card", [&] { return layer(new ModalContainer(420, {}, new QLabel(QStringLiteral("连接")), page)); }, true},
+        {"a settings modal", [&] { return layer(new SettingsModal(420, {new QLabel(QStringLiteral("检查更新"))}, page)); }, true},
+        {"a modal card of a window of its own",
+         [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("删除账号")))); }, true},
+        {"the login window",
+         [&] {
+             auto presenter = std::make_shared<LoginWindowPresenter>();
+             presenter->show(new QLabel(QStringLiteral("登录")));
+             QCoreApplication::processEvents();
+             return std::function<void()>([presenter] { presenter->close(); });
+         },
+         true},
+        {"a message box",
+         [&] {
+             QPointer<QWidget> box = MainWindowClosing::showCloseHintBox([] {}, window.get());
+             QCoreApplication::processEvents();
+             return std::function<void()>([box] { delete box.data(); });
+         },
+         true},
+        {"a menu",
+         [&] {
+             auto* menu = new QMenu(page);
+             menu->addAction(QStringLiteral("新标签页"));
+             menu->popup(page->mapToGlobal(QPoint(40, 40)));
+             QCoreApplication::processEvents();
+             return std::function<void()>([menu] { delete menu; });
+         },
+         true},
+        {"a field holding typed text",
+         [&] {
+             QWidget* editor = field(new QLineEdit);
+             editor->clearFocus();  // typed text counts where the keyboard went since
+             return std::function<void()>([editor] { delete editor; });
+         },
+         true},
+        {"a text editor holding typed text",
+         [&] {
+             QWidget* editor = field(new QPlainTextEdit);
+             return std::function<void()>([editor] { delete editor; });
+         },
+         true},
+        {"a field whose text was sent with Enter",
+         [&] {
+             QWidget* editor = field(new QLineEdit);
+             QTest::keyClick(editor, Qt::Key_Return);
+             editor->clearFocus();
+             return std::function<void()>([editor] { delete editor; });
+         },
+         false},
+        {"a field the program filled after the user's text",
+         [&] {
+             auto* editor = static_cast<QLineEdit*>(field(new QLineEdit));
+             editor->setText(QStringLiteral("https://www.qiv.example/"));
+             editor->clearFocus();
+             return std::function<void()>([editor] { delete editor; });
+         },
+         false},
+        {"a click",
+         [&] {
+             QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+             return std::function<void()>([] {});
+         },
+         false},
+        {"a key",
+         [&] {
+             QTest::keyClick(window.get(), Qt::Key_Shift);
+             return std::function<void()>([] {});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::function<void()> undo = c.begin();
+        EXPECT_FALSE(promotions().canPresent()) << c.name;
+        std::optional<bool> presented;
+        spawn([&]() -> QCoro::Task<void> {
+            presented = co_await promotions().present(ad("over-work", "popup", std::nullopt), QImage(), uid(), {uid()}, {});
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(presented, false) << c.name;
+        EXPECT_FALSE(promotions().active().has_value()) << c.name;
+        // Just under the quiet time: still held back.
+        pass(PromotionPresentation::quietAfterInput - 500ms, 500ms);
+        EXPECT_FALSE(promotions().canPresent()) << c.name;
+        pass(500ms, 500ms);
+        EXPECT_EQ(promotions().canPresent(), !c.busyAfterQuiet) << c.name;
+        undo();
+        QCoreApplication::processEvents();
+        quietly();
+        EXPECT_TRUE(promotions().canPresent()) << c.name << ", undone";
+    }
+    probes.desktop = nullptr;
+}
+
+// A layer of a feature that comes up while a promotion is shown ends it at the next look.
+TEST_F(PromotionScheduleEndToEnd, AModalLayerThatComesUpEndsAShownPromotion) {
+    signIn();
+    SystemPromotionProbes desktop(clock);
+    probes.desktop = &desktop;
+    pass(PromotionPresentation::quietAfterInput, 500ms);
+    std::optional<bool> seen;
+    spawn([&]() -> QCoro::Task<void> {
+        seen = co_await promotions().present(ad("under-a-sheet", "popup", std::nullopt), QImage(), uid(), {uid()}, {});
+    });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(promotions().active().has_value());
+    // A key while it is shown does not end it: quiet counts only for coming up.
+    QTest::keyClick(window.get(), Qt::Key_Shift);
+    pass(400ms, 100ms);
+    ASSERT_TRUE(promotions().active().has_value());
+    auto* sheet = new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("绑定邮箱")),
+                                            window->findChild<ShellModalScope*>()->content());
+    sheet->show();
+    pass(200ms, 100ms);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_EQ(seen, false);
+    delete sheet;
+    probes.desktop = nullptr;
 }
 
 TEST_F(PromotionScheduleEndToEnd, TheForegroundTriggerNeedsThirtySecondsAway) {

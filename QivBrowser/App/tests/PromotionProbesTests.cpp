@@ -1,4 +1,5 @@
 #include "QivBrowser/App/Services/SystemPromotionProbes.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
@@ -35,7 +36,8 @@ TEST(SystemPromotionProbes, AnEmptyFieldCountsOnlyOnceTypedInto) {
 }
 
 TEST(SystemPromotionProbes, FollowsKeysIntoTheFocusedField) {
-    SystemPromotionProbes probes;
+    ManualClock clock;
+    SystemPromotionProbes probes(clock);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* search = new QLineEdit(&window);

@@ -178,39 +178,62 @@ TEST_F(InvitePageViewTest, SideBySide) {
     invitePageTestSettle();
 }
 
-// At 1280 × 800 (the page inside the settings area's margins) neither toast
-// of the page lies over one of its controls: mailing without a mail program,
-// and claiming with nothing to claim.
-TEST_F(InvitePageViewTest, ItsToastsCoverNoControlAt1280By800) {
-    world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
-    open(QSize(1047 - 24, 716 - 16), false);
-    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
-    ASSERT_TRUE(child<QWidget>(QStringLiteral("inviteSaveQR"))->isVisible());
-
-    // The toast as the page shows it after the action's rebuild, then gone.
-    const auto expectClearOfControls = [&](const QString& text, const QString& shot) {
-        invitePageTestSettle();
-        page->rebuildNow();
-        invitePageTestSettle();
-        ASSERT_NE(page->toast().view(), nullptr);
-        EXPECT_EQ(page->toast().view()->text(), text);
-        grab(shot);
-        EXPECT_EQ(test::controlsCoveredBy(*page->toast().view()), QStringList());
-        clock.advance(std::chrono::seconds(3));
-        invitePageTestSettle();
+// In the settings area of a window at 1280 × 800, 1280 × 600, 900 × 600 and
+// maximised (the page inside the area's margins), neither toast of the page
+// lies over its text or its controls: mailing without a mail program, and
+// claiming with nothing to claim. Where the page leaves no clear place the
+// toast sits over its bottom edge.
+TEST_F(InvitePageViewTest, ItsToastsCoverNoTextOrControlAtTheFourSizes) {
+    const struct {
+        const char* name;
+        QSize page;
+        bool stacked;
+    } sizes[] = {
+        {"1280x800", QSize(1047 - 24, 716 - 16), false},
+        {"1280x600", QSize(1047 - 24, 516 - 16), false},
+        {"900x600", QSize(667 - 24, 516 - 16), true},
+        {"maximised", QSize(1920 - 233 - 24, 1440 - 84 - 16), false},
     };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
+        open(size.page, size.stacked);
+        ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
 
-    opens = false;
-    std::unique_ptr<QMenu> menu(page->makeShareMenu());
-    menu->setAttribute(Qt::WA_DeleteOnClose, false);
-    menu->actions()[1]->trigger();
-    expectClearOfControls(QStringLiteral("未设置邮件程序，可复制分享文字后发送"),
-                          QStringLiteral("toast-mail-1280x800"));
+        // The toast as the page shows it after the action's rebuild, then gone.
+        const auto expectClear = [&](const QString& text, const QString& shot) {
+            invitePageTestSettle();
+            page->rebuildNow();
+            invitePageTestSettle();
+            ASSERT_NE(page->toast().view(), nullptr);
+            const QWidget& toast = *page->toast().view();
+            EXPECT_EQ(page->toast().view()->text(), text);
+            grab(shot + QStringLiteral("-") + QString::fromLatin1(size.name));
+            const QStringList covered = test::contentCoveredBy(toast);
+            if (!covered.isEmpty()) {
+                // Nowhere clear: over the bottom edge of the page, never over a control.
+                EXPECT_EQ(toast.geometry().bottom(), toast.parentWidget()->height() - 1 - QivToastOverlay::controlClearance)
+                    << covered.join(QStringLiteral(", ")).toStdString();
+            }
+            EXPECT_EQ(test::controlsCoveredBy(toast), QStringList());
+            clock.advance(std::chrono::seconds(3));
+            invitePageTestSettle();
+        };
 
-    world.operations->claimSteps.push_back({.value = 0});
-    click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
-    expectClearOfControls(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"),
-                          QStringLiteral("toast-nothing-to-claim-1280x800"));
+        opens = false;
+        std::unique_ptr<QMenu> menu(page->makeShareMenu());
+        menu->setAttribute(Qt::WA_DeleteOnClose, false);
+        menu->actions()[1]->trigger();
+        expectClear(QStringLiteral("未设置邮件程序，可复制分享文字后发送"), QStringLiteral("toast-mail"));
+
+        world.operations->claimSteps.push_back({.value = 0});
+        click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
+        expectClear(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"),
+                    QStringLiteral("toast-nothing-to-claim"));
+        menu.reset();
+        host.reset();
+        invitePageTestSettle();
+    }
 }
 
 // One column: the QR card 660 tall over the side cards; a first load that

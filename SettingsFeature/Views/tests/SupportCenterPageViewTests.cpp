@@ -20,6 +20,7 @@
 #include "SettingsFeature/tests/SupportChatFakes.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
@@ -604,8 +605,9 @@ TEST(SupportCenterPageComposedTest, TheTicketToastSitsWhereTheOtherPagesToastsDo
         EXPECT_NEAR(shown.left() * 2 + shown.width(), other.left() * 2 + other.width(), 1)
             << "centred where the settings page's toast is";
         EXPECT_NEAR(shown.left() * 2 + shown.width(), router->width(), 1) << "centred in the area";
-        EXPECT_EQ(shown.bottom(), other.bottom());
-        EXPECT_EQ(shown.bottom() + 1, router->height() - 44);
+        // Where the pages' toasts go: clear of the page's text and controls, at most down to the bottom edge.
+        EXPECT_LE(shown.bottom(), router->height() - 1 - QivToastOverlay::controlClearance);
+        EXPECT_EQ(test::contentCoveredBy(*toast), QStringList());
         EXPECT_TRUE(router->rect().contains(shown));
         showAndGrab(*router, QStringLiteral("support-page-ticket-toast-") + QString::fromLatin1(c.name));
         router.reset();

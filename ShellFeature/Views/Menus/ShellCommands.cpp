@@ -1,5 +1,7 @@
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 
+#include "ShellFeature/Modal/ShellWindowModalHost.h"
+#include "ShellFeature/State/ShellBrowserRouting.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtGui/QAction>
@@ -94,6 +96,12 @@ ShellCommands::ShellCommands(ShellState& state, QWidget& mainWindow, Application
     for (ShellCommand command : allShellCommands) {
         if (!isSystemProvided(command)) actions_[command] = makeAction(command);
     }
+    // Not a menu item: the keys Linux browsers give a reload that skips the cache.
+    reloadBypassingCache_ = new QAction(title(C::Reload), this);
+    reloadBypassingCache_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F5), QKeySequence(Qt::SHIFT | Qt::Key_F5)});
+    reloadBypassingCache_->setShortcutContext(Qt::WindowShortcut);
+    connect(reloadBypassingCache_, &QAction::triggered, this, &ShellCommands::reloadBypassingCache);
+    mainWindow_->addAction(reloadBypassingCache_);
     buildMenus();
     refresh();
     connect(&state_, &ShellState::changed, this, &ShellCommands::refresh);
@@ -148,6 +156,7 @@ void ShellCommands::buildMenus() {
 
 void ShellCommands::addTo(QWidget& window) {
     for (const auto& [command, action] : actions_) window.addAction(action);
+    window.addAction(reloadBypassingCache_);
 }
 
 QAction* ShellCommands::action(ShellCommand command) const {
@@ -174,6 +183,13 @@ void ShellCommands::refresh() {
         if (isConnectionCommand(command)) action->setEnabled(state_.connection() != nullptr);
         if (isSupportCommand(command)) action->setEnabled(state_.support() != nullptr);
     }
+}
+
+void ShellCommands::reloadBypassingCache() {
+    ShellBrowserRouting* browser = state_.browser();
+    if (browser && browser->reloadBypassingCacheOutsideMainWindow()) return;
+    if (state_.modalHost().interceptsMenuCommand(C::Reload)) return;
+    if (browser) browser->reloadBypassingCache();
 }
 
 void ShellCommands::run(ShellCommand command) {

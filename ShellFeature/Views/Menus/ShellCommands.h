@@ -68,6 +68,9 @@ public:
 
     // What a chosen item or its shortcut does.
     void run(ShellCommand command);
+    // Reload past the cache: Ctrl+F5 and Shift+F5, beside the reload command's keys.
+    void reloadBypassingCache();
+    QAction* reloadBypassingCacheAction() const { return reloadBypassingCache_; }
     // The routers' presence as the items' enabled state.
     void refresh();
 
@@ -79,6 +82,7 @@ private:
     QPointer<QWidget> mainWindow_;
     Application application_;
     std::map<ShellCommand, QAction*> actions_;
+    QAction* reloadBypassingCache_ = nullptr;
     std::vector<QMenu*> menus_;
     QMenu* compactMenu_ = nullptr;
 };

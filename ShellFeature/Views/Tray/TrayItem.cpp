@@ -88,9 +88,31 @@ QPoint TrayItem::panelPosition(QRect iconGeometry, QPoint pointer, QSize panel, 
     return at;
 }
 
+TrayPanelActions TrayItem::closingActions() {
+    // The panel goes first, then the action runs: a window already shown and
+    // active would otherwise leave the popup standing over it, and a window
+    // raised while the popup holds the grab does not get the keyboard.
+    const auto closing = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] {
+            if (panel_) panel_->close();
+            action();
+        };
+    };
+    TrayPanelActions actions = actions_;
+    actions.showMainWindow = closing(actions_.showMainWindow);
+    actions.newTab = closing(actions_.newTab);
+    actions.quit = closing(actions_.quit);
+    actions.open = [this, open = actions_.open](DesignFrame page) {
+        if (panel_) panel_->close();
+        open(page);
+    };
+    // The switch stays: the panel is where its result (connecting, connected) shows.
+    return actions;
+}
+
 void TrayItem::openPanel() {
     if (!panel_) {
-        panel_ = new TrayPanelView(content_(), actions_);
+        panel_ = new TrayPanelView(content_(), closingActions());
         panel_->setWindowFlag(Qt::Popup);
         panel_->setAttribute(Qt::WA_DeleteOnClose);
     } else {

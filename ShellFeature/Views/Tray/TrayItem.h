@@ -75,6 +75,8 @@ private:
     void makeIcon();
     bool trayAvailableNow() const;
     void refreshPanelWhileShown();
+    // The actions as the panel runs them: a row or the node button closes it first.
+    TrayPanelActions closingActions();
 
     TrayPanelActions actions_;
     std::function<TrayPanelView::Content()> content_;

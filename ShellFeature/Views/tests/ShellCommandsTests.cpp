@@ -179,8 +179,9 @@ TEST_F(ShellCommandsTest, NoKeyIsTheDesktopsOrATextFieldsOrTakenTwice) {
 
 // Real key presses on a shown window whose text field has the focus: the
 // field keeps Ctrl+Shift+V (paste as plain text) and the connection answers
-// Ctrl+Alt+V; Ctrl+H is history, F9 the sidebar, F11 full screen and Ctrl+J
-// the downloads, and nothing hides the window.
+// Ctrl+Alt+V; Ctrl+H is history, F9 the sidebar, F11 full screen, Ctrl+J
+// the downloads, F5 reloads and Ctrl+F5 or Shift+F5 reload past the cache,
+// and nothing hides the window.
 TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTheFieldItsOwn) {
     test::FakeConnectionRouter connection(log);
     test::FakeBrowserRouter browser(log);
@@ -206,6 +207,10 @@ TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTh
         {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, {"outside:showAllHistory", "browser:showAllHistory", "showMainWindow"}},
         {"Ctrl+J", Qt::Key_J, Qt::ControlModifier, {"outside:downloads", "browser:downloads", "showMainWindow"}},
         {"Ctrl+Alt+L", Qt::Key_L, Qt::ControlModifier | Qt::AltModifier, {}},
+        // Reload as every Linux browser has it; with Ctrl or Shift past the cache.
+        {"F5", Qt::Key_F5, Qt::NoModifier, {"outside:reload", "browser:reload", "showMainWindow"}},
+        {"Ctrl+F5", Qt::Key_F5, Qt::ControlModifier, {"outside:reloadBypassingCache", "browser:reloadBypassingCache"}},
+        {"Shift+F5", Qt::Key_F5, Qt::ShiftModifier, {"outside:reloadBypassingCache", "browser:reloadBypassingCache"}},
     };
     for (const Case& c : cases) {
         log.clear();

@@ -1,6 +1,9 @@
 #include "ShellFeature/Views/Tray/TrayItem.h"
 
+#include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/System/TrayHostProbe.h"
+#include "ShellFeature/Views/Tray/TrayPanelRow.h"
+#include "ShellFeature/Views/Tray/TrayPanelView.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Eventually.h"
@@ -11,6 +14,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSystemTrayIcon>
@@ -118,6 +122,68 @@ TEST_F(TrayItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
     clock.advance(3s);
     EXPECT_EQ(values.reads, 2);
     EXPECT_EQ(clock.pendingSleepers(), 0u);
+}
+
+// Every row and the node button close the panel before their action runs,
+// whatever the main window's state; the connection switch leaves it open to
+// show what it started.
+TEST_F(TrayItemTest, ARowOrTheNodeButtonClosesThePanel) {
+    std::vector<std::string> done;
+    bool panelShownDuringAction = true;
+    TrayItem* current = nullptr;
+    const auto note = [&](std::string what) {
+        panelShownDuringAction = current->panel() && current->panel()->isVisible();
+        done.push_back(std::move(what));
+    };
+    TrayPanelActions actions{[&] { note("show"); }, [&](DesignFrame page) { note(std::string(toWire(page))); },
+                             [&] { note("newTab"); }, [&] { note("quit"); }, [&] { note("toggle"); }};
+    const auto content = [] {
+        TrayConnectionSummary summary = TrayConnectionSummary::placeholder(TrayStatus::Connected);
+        summary.isOn = true;
+        summary.isToggleEnabled = true;  // wired, as in the application
+        return Content::make(TrayStatus::Connected, summary, std::nullopt);
+    };
+    auto item = std::make_unique<TrayItem>(actions, content, TrayItem::Options{[] { return false; }, &clock});
+    current = item.get();
+    // The main window is shown and active, as when the panel stayed over it.
+    QWidget window;
+    window.resize(640, 400);
+    window.show();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+
+    item->openPanel();
+    const std::size_t rows = item->panel()->rows().size();
+    ASSERT_EQ(rows, 6u);
+    const struct {
+        const char* name;
+        std::function<QAbstractButton*(TrayPanelView&)> control;
+        const char* action;
+        bool closes;
+    } cases[] = {
+        {"显示主窗口", [](TrayPanelView& p) { return p.rows()[0]; }, "show", true},
+        {"新标签页", [](TrayPanelView& p) { return p.rows()[1]; }, "newTab", true},
+        {"网络测速", [](TrayPanelView& p) { return p.rows()[2]; }, "M31", true},
+        {"联系客服", [](TrayPanelView& p) { return p.rows()[3]; }, "M16", true},
+        {"设置…", [](TrayPanelView& p) { return p.rows()[4]; }, "M10", true},
+        {"退出", [](TrayPanelView& p) { return p.rows()[5]; }, "quit", true},
+        {"更换节点", [](TrayPanelView& p) { return p.changeButton(); }, "M03", true},
+        {"连接开关", [](TrayPanelView& p) { return p.connectionSwitch(); }, "toggle", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        done.clear();
+        item->openPanel();
+        ASSERT_TRUE(item->panel()->isVisible());
+        QAbstractButton* control = c.control(*item->panel());
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isEnabled());
+        QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_EQ(done, std::vector<std::string>{c.action});
+        EXPECT_EQ(panelShownDuringAction, !c.closes);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(item->panel() && item->panel()->isVisible(), !c.closes);
+    }
 }
 
 TEST(TrayPanelPositionTest, ThePanelHangsUnderTheIconOrStandsAtThePointer) {

@@ -13,6 +13,9 @@ struct AuthorizationGuideTexts {
     static constexpr const char* notNow = "暂不";
     static constexpr const char* cancel = "取消";
     static constexpr const char* reveal = "在文件管理器中显示";
+    // When no file manager answers the reveal: where the program is, and what to do with it.
+    static constexpr const char* noFileManager = "未找到文件管理器。「Qiv 浏览器」的程序文件在：";
+    static constexpr const char* noFileManagerNext = "请在终端或其他文件管理器中打开这个位置，按安装说明把「Qiv 浏览器」安装到系统中，再从应用菜单打开。";
     static constexpr const char* why = "为什么需要这个权限？";
     static constexpr const char* illustrationTag = "示意图";
     // The waiting rows of the two steps.

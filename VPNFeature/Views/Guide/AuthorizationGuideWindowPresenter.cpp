@@ -1,6 +1,7 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "DesignKit/Views/QivModalLayer.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
@@ -19,7 +20,9 @@ class AuthorizationGuideWindowPresenter::GuideWindow final : public QWidget {
 public:
     explicit GuideWindow(std::function<void()> willClose)
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-          willClose_(std::move(willClose)) {}
+          willClose_(std::move(willClose)) {
+        QivModalLayer::mark(*this);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -32,9 +35,14 @@ private:
 };
 
 AuthorizationGuideWindowPresenter::AuthorizationGuideWindowPresenter(VPNConnectionModel& model,
-                                                                     std::function<void()> revealApp, QObject* parent)
+                                                                     std::function<void(std::function<void()>)> revealApp,
+                                                                     QObject* parent)
     : QObject(parent), model_(&model), revealApp_(std::move(revealApp)) {
-    if (!revealApp_) revealApp_ = [] { FileManagerReveal::showApplication(); };
+    if (!revealApp_) {
+        revealApp_ = [](std::function<void()> unanswered) {
+            FileManagerReveal::showApplicationOr(std::move(unanswered));
+        };
+    }
     // One way: the guide stays in this window from now on.
     model.setPresentsAuthorizationGuideInWindow(true);
     connect(&model, &VPNConnectionModel::changed, this, &AuthorizationGuideWindowPresenter::receive);

@@ -31,8 +31,10 @@ class AuthorizationGuideWindowPresenter final : public QObject {
 public:
     static constexpr const char* windowObjectName = "vpn.authorizationGuide";
 
-    // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowPresenter(VPNConnectionModel& model, std::function<void()> revealApp,
+    // `revealApp` shows the installed application in the file manager, or runs
+    // its argument (later) when no file manager answered.
+    AuthorizationGuideWindowPresenter(VPNConnectionModel& model,
+                                      std::function<void(std::function<void()> unanswered)> revealApp,
                                       QObject* parent = nullptr);
     ~AuthorizationGuideWindowPresenter() override;
 
@@ -47,7 +49,7 @@ private:
     void windowWillClose();
 
     QPointer<VPNConnectionModel> model_;
-    std::function<void()> revealApp_;
+    std::function<void(std::function<void()> unanswered)> revealApp_;
     std::unique_ptr<GuideWindow> window_;
     bool received_ = false;
     std::optional<VPNPrompt> prompt_;

@@ -17,6 +17,8 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -280,7 +282,7 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
 
 }  // namespace
 
-AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& model, std::function<void()> revealApp,
+AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& model, RevealApp revealApp,
                                                            QWidget* parent)
     : QWidget(parent), model_(model), revealApp_(std::move(revealApp)) {
     setFixedSize(Metrics::windowSize);
@@ -334,6 +336,12 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
+    revealNote_ = label({}, QivTypography::micro, QivColors::Text::secondary, content, Qt::AlignCenter, true);
+    revealNote_->setObjectName(QStringLiteral("vpn.guide.revealNote"));
+    // The path is there to be copied.
+    revealNote_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    revealNote_->hide();
+    column->addWidget(revealNote_);
     why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), QivButtonStyle::link(QivColors::Brand::focus),
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
@@ -429,6 +437,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
     illustrationSlot_->layout()->addWidget(card);
     illustration_ = card;
 
+    revealNote_->hide();
     delete primary_.data();
     delete secondary_.data();
     delete waitingRow_.data();
@@ -457,7 +466,15 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         primary->setFixedWidth(Metrics::buttonSize.width());
         if (reveal)
             connect(primary, &QAbstractButton::clicked, this, [this] {
-                if (revealApp_) revealApp_();
+                if (!revealApp_) return;
+                QPointer<AuthorizationGuideWindowView> self(this);
+                revealApp_([self] {
+                    if (!self || !self->page_ || self->page_->kind() != Kind::MoveToApplications) return;
+                    self->revealNote_->setText(authorizationGuideWindowViewText(Texts::noFileManager) +
+                                               QLatin1Char('\n') + QCoreApplication::applicationFilePath() +
+                                               QLatin1Char('\n') + authorizationGuideWindowViewText(Texts::noFileManagerNext));
+                    self->revealNote_->show();
+                });
             });
         else
             connect(primary, &QAbstractButton::clicked, this, [this] { model_.answerPrompt(true); });

@@ -31,8 +31,12 @@ class AuthorizationGuideWindowView : public QWidget {
     Q_OBJECT
 
 public:
-    // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowView(VPNConnectionModel& model, std::function<void()> revealApp, QWidget* parent = nullptr);
+    // Shows the installed application in the file manager, or runs its
+    // argument (later) when no file manager answered.
+    using RevealApp = std::function<void(std::function<void()> unanswered)>;
+
+    // Without a file manager the page says where the program is, selectable, and what to do with it.
+    AuthorizationGuideWindowView(VPNConnectionModel& model, RevealApp revealApp, QWidget* parent = nullptr);
 
     bool showsWhy() const { return showsWhy_; }
     AuthorizationGuidePage page() const { return *page_; }
@@ -50,6 +54,8 @@ public:
     QString whyText() const;
     std::vector<QWidget*> stepRows() const;
     QWidget* illustration() const { return illustration_; }
+    // The note shown when no file manager answered the reveal; hidden until then.
+    QLabel* revealNote() const { return revealNote_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +67,7 @@ private:
     void setShowsWhy(bool shows);
 
     VPNConnectionModel& model_;
-    std::function<void()> revealApp_;
+    RevealApp revealApp_;
     bool showsWhy_ = false;
     std::optional<AuthorizationGuidePage> page_;
     std::vector<AuthorizationGuideStep> steps_;
@@ -79,6 +85,7 @@ private:
     QPointer<QWidget> waitingRow_;
     QAbstractButton* why_ = nullptr;
     QLabel* whyText_ = nullptr;
+    QLabel* revealNote_ = nullptr;
     std::array<QSpacerItem*, 2> gaps_{};
 };
 

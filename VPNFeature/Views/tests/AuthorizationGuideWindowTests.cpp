@@ -7,6 +7,8 @@
 #include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -59,7 +61,7 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         const std::string trace = std::string(name(c.page)) + (c.waiting ? "-waiting" : "");
         SCOPED_TRACE(trace);
         raiseGuide(c.page, c.waiting);
-        AuthorizationGuideWindowView view(model->connection(), [this] { ++reveals; });
+        AuthorizationGuideWindowView view(model->connection(), [this](std::function<void()>) { ++reveals; });
         const QImage shot = showAndGrab(view, QStringLiteral("guide-window-") + QString::fromStdString(trace));
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(view.size(), QSize(900, 600));
@@ -136,7 +138,7 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
         reveals = 0;
         raiseGuide(c.page, c.waiting);
         tunnel.calls.clear();
-        AuthorizationGuideWindowView view(model->connection(), [this] { ++reveals; });
+        AuthorizationGuideWindowView view(model->connection(), [this](std::function<void()>) { ++reveals; });
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
         activate(&view);
@@ -161,7 +163,7 @@ TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswe
     model->connection().attachWindowModalLayer(host, [] { return nullptr; });
     ASSERT_TRUE(host.isPresenting());  // the guide is in the main window until a window of its own exists
 
-    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [](std::function<void()>) {});
     EXPECT_TRUE(model->connection().presentsAuthorizationGuideInWindow());
     // Raised before the presenter: opened at once.
     QWidget* window = presenter.window();
@@ -204,7 +206,7 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
         SCOPED_TRACE(c.name);
         raiseGuide(Page::TunnelProgram, c.waiting);
         tunnel.calls.clear();
-        AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+        AuthorizationGuideWindowPresenter presenter(model->connection(), [](std::function<void()>) {});
         ASSERT_NE(presenter.window(), nullptr);
         ASSERT_TRUE(presenter.window()->isVisible());
         presenter.window()->close();
@@ -219,7 +221,7 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
 
 TEST_F(GuideWindow, TheSameWindowComesBackForTheNextGuide) {
     raiseGuide(Page::TunnelProgram, false);
-    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [](std::function<void()>) {});
     QWidget* first = presenter.window();
     ASSERT_NE(first, nullptr);
     model->connection().answerPrompt(false);
@@ -258,7 +260,7 @@ TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForwar
                                                              &notifier, nullptr, clock, &clock, [] { return true; }),
                                        withMainWindow);
     model->connection().startObserving();
-    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [](std::function<void()>) {});
     settle();
     tunnel.authorizations.yield(TunnelAuthorizationStatus{TunnelProgramApproval::notInstalled(), false});
     tunnel.permission = false;
@@ -299,6 +301,48 @@ TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForwar
     EXPECT_LT(differing, own.width() * own.height() / 20) << "the main window lies over the guide";
     EXPECT_NE(screen.pixelColor(20, 20).rgb(), QColor(255, 0, 255).rgb());
     model.reset();
+}
+
+// Without a file manager the guide's one forward button is no dead end: the
+// page says where the program is, selectable, and what to do with it.
+TEST_F(GuideWindow, ARevealNobodyAnswersSaysWhereTheProgramIs) {
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "a file manager answered" : "no file manager");
+        raiseGuide(Page::MoveToApplications, false);
+        AuthorizationGuideWindowView view(model->connection(), [this, answered](std::function<void()> unanswered) {
+            ++reveals;
+            if (!answered) QTimer::singleShot(0, QCoreApplication::instance(), std::move(unanswered));
+        });
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
+        ASSERT_NE(view.revealNote(), nullptr);
+        EXPECT_FALSE(view.revealNote()->isVisible());
+        reveals = 0;
+        QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(reveals, 1);
+        const QLabel* note = view.revealNote();
+        EXPECT_EQ(note->isVisible(), !answered);
+        if (!answered) {
+            EXPECT_EQ(note->text(), QStringLiteral("未找到文件管理器。「Qiv 浏览器」的程序文件在：\n") +
+                                        QCoreApplication::applicationFilePath() +
+                                        QStringLiteral("\n请在终端或其他文件管理器中打开这个位置，按安装说明把「Qiv "
+                                                       "浏览器」安装到系统中，再从应用菜单打开。"));
+            EXPECT_EQ(note->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(note->textInteractionFlags() & Qt::TextSelectableByMouse);
+            // Whole inside the window, clear of the buttons.
+            const QRect noteRect(note->mapTo(&view, QPoint(0, 0)), note->size());
+            EXPECT_TRUE(view.rect().contains(noteRect));
+            EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+            for (const QWidget* button : {static_cast<QWidget*>(view.primaryButton()),
+                                          static_cast<QWidget*>(view.secondaryButton()),
+                                          static_cast<QWidget*>(view.whyButton())}) {
+                EXPECT_FALSE(noteRect.intersects(QRect(button->mapTo(&view, QPoint(0, 0)), button->size())));
+            }
+            ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-no-file-manager")).isNull());
+        }
+        model.reset();
+    }
 }
 
 }  // namespace
