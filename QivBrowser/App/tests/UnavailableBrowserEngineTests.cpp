@@ -8,6 +8,7 @@
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
+#include "QivBrowser/App/Composition/BrowserLifecycle.h"
 #include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
 #include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
 #include "TestSupport/RunTask.h"
