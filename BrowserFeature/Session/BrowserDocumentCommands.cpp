@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Library/BrowserLibraryError.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "DomainKit/Browser/BrowserPageZoom.h"
 
@@ -37,7 +38,7 @@ QCoro::Task<void> awaitPDF(BrowserSession* session, LifetimeGuard::Watch alive,
         co_return;
     }
     if (!alive) co_return;
-    session->showNotice(QStringLiteral("无法存储为 PDF，请稍后重试"));
+    session->notices().show(QStringLiteral("无法存储为 PDF，请稍后重试"));
 }
 
 // Searches are never cancelled: an answer is applied only while the query it
@@ -108,7 +109,7 @@ std::optional<QUrl> BrowserDocumentCommands::shareableURL() const {
 }
 
 void BrowserDocumentCommands::noteLinkCopied() {
-    session_.showNotice(QStringLiteral("链接已复制"));
+    session_.notices().show(QStringLiteral("链接已复制"));
 }
 
 void BrowserDocumentCommands::toggleBookmark() {
@@ -118,12 +119,12 @@ void BrowserDocumentCommands::toggleBookmark() {
     auto state = writer_.edit();
     try {
         if (session_.library().toggleBookmark(*url, session_.title(*tab).toStdString(), writer_.clock().now())) {
-            session_.showNotice(QStringLiteral("已添加到书签"), BrowserNoticeAction::editBookmark(*url));
+            session_.notices().show(QStringLiteral("已添加到书签"), BrowserNoticeAction::editBookmark(*url));
         } else {
-            session_.showNotice(QStringLiteral("已取消书签"));
+            session_.notices().show(QStringLiteral("已取消书签"));
         }
     } catch (const BrowserLibraryError&) {
-        session_.showNotice(QStringLiteral("书签数量已达上限"));
+        session_.notices().show(QStringLiteral("书签数量已达上限"));
     }
 }
 

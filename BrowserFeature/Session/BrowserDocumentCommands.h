@@ -42,6 +42,7 @@ public:
     int findFocusSerial() const;
     // Hands the keyboard back to the page, as a closing find bar does.
     void focusPage();
+    // Find, over the active tab's live page only.
     void showFind();
     void updateFindQuery(const QString& text);
     void findNext() { runFind(false); }

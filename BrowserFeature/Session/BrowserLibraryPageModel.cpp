@@ -1,6 +1,8 @@
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 
 namespace qiv {
 
@@ -34,7 +36,7 @@ void BrowserLibraryPageModel::openInBackground(const QUrl& url) {
     session_.open(url, std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, true);
     // A refused open (the tab limit, an address no tab takes) must not be
     // reported as opened; the limit notice stays.
-    if (session_.normalTabs().size() > before) session_.showNotice(QStringLiteral("已在后台标签页打开"));
+    if (session_.normalTabs().size() > before) session_.notices().show(QStringLiteral("已在后台标签页打开"));
 }
 
 void BrowserLibraryPageModel::openInIncognito(const QUrl& url) {
@@ -42,11 +44,11 @@ void BrowserLibraryPageModel::openInIncognito(const QUrl& url) {
 }
 
 void BrowserLibraryPageModel::editBookmark(const QUrl& url) {
-    session_.editBookmark(url);
+    session_.sheets().editBookmark(url);
 }
 
 void BrowserLibraryPageModel::removeBookmark(const QUrl& url) {
-    session_.removeBookmark(url);
+    session_.sheets().removeBookmark(url);
 }
 
 void BrowserLibraryPageModel::removeHistory(const QUrl& url) {
@@ -60,7 +62,7 @@ void BrowserLibraryPageModel::clearHistory() {
 
 void BrowserLibraryPageModel::presentClearData() {
     if (session_.scope() != BrowserScope::Normal) return;
-    session_.presentClearData();
+    session_.sheets().presentClearData();
 }
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Session/BrowserPrompts.h"
 
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 
 namespace qiv {
@@ -37,13 +38,13 @@ std::optional<BrowserFormPrompt> BrowserPrompts::formPrompt() const {
 }
 
 void BrowserPrompts::tellFormNotSent() {
-    session_.showNotice(formNotSentNotice);
+    session_.notices().show(formNotSentNotice);
 }
 
 void BrowserPrompts::requestExternalOpen(const QUrl& url) {
     auto name = externalAppName_ ? externalAppName_(url) : std::nullopt;
     if (!name) {
-        session_.showNotice(noApplication);
+        session_.notices().show(noApplication);
         return;
     }
     if (name->isEmpty()) name = url.scheme().toLower();
@@ -58,13 +59,13 @@ void BrowserPrompts::confirmExternalOpen() {
     const auto url = *state->pendingExternalURL;
     // Closes the prompt; the name is left until the next request replaces it.
     state->pendingExternalURL.reset();
-    if (!openExternal_ || !openExternal_(url)) session_.showNotice(noApplication);
+    if (!openExternal_ || !openExternal_(url)) session_.notices().show(noApplication);
 }
 
 void BrowserPrompts::shareByMail(const QUrl& address) {
     // Encoded whole, so an "&" or "#" in the address stays inside the body.
     const QUrl mail = QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(address.toString(QUrl::FullyEncoded)));
-    if (!openExternal_ || !openExternal_(mail)) session_.showNotice(noApplication);
+    if (!openExternal_ || !openExternal_(mail)) session_.notices().show(noApplication);
 }
 
 void BrowserPrompts::cancelExternalOpen() {

@@ -35,6 +35,8 @@ public:
     // Asks for the active tab's page; an address no application opens posts a notice.
     void requestExternalOpen(const QUrl& url);
     void confirmExternalOpen();
+    // Hands `address` to the mail program through the application's opener;
+    // a refusal posts the notice an unopenable link gets.
     void shareByMail(const QUrl& address);
     void cancelExternalOpen();
     void requestFormConfirmation(const BrowserFormPrompt& prompt);

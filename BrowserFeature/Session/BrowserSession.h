@@ -188,15 +188,11 @@ public:
     void setOnSessionEnded(std::function<void()> onEnded) { onSessionEnded_ = std::move(onEnded); }
     void setSearchFactory(SearchFactory factory) { searchFactory_ = std::move(factory); }
 
-    // "此网页想要打开「<app>」。", with the incognito warning line in that scope.
-    QString externalOpenMessage() const;
     std::optional<std::string> activeTabID() const;
     BrowserSearchModel* activeSearch() const;
     BrowserSearchModel* searchModel(const std::string& tabID) const;
     // Clears every tab's search model; they stay registered.
     void clearSearch();
-    // Built on first use.
-    BrowserClearDataModel& clearData();
 
     // Restore and save.
     // Reads the stored normal tabs once and merges them in front of the current ones.
@@ -247,12 +243,7 @@ public:
     void search(const QString& text, BrowserOpenDisposition disposition);
     void openInternalPage(BrowserInternalPage page);
     void openInIncognito(const QUrl& url);
-    void showNotice(const QString& text, const std::optional<BrowserNoticeAction>& action = std::nullopt);
-    void closeFind();
-    void editBookmark(const QUrl& url);
-    void removeBookmark(const QUrl& url);
     void clearAllHistory();
-    void presentClearData();
 
     // Tab commands.
     void newTab();
@@ -284,45 +275,8 @@ public:
     void focusLocation();
     void showDownloads();
 
-    // Find, over the active tab's live page only.
-    void showFind();
-    void updateFindQuery(const QString& text);
-    void findNext();
-    void findPrevious();
-
-    // Answers to the prompts the pages raised.
-    void confirmExternalOpen();
-    void cancelExternalOpen();
-    void confirmFormPrompt();
-    void cancelFormPrompt();
     // The error page of a form that was held back: load the address afresh.
     void reopenWithoutResubmitting();
-
-    // Notices: dismissed by id, so an older notice's timer spares a newer one.
-    void dismissNotice(int noticeID);
-    // Takes the notice away first; the download actions go to the centre and
-    // do nothing without one.
-    void performNoticeAction(const BrowserNoticeAction& action);
-
-    // The active page as a document. Each needs a live web page in front.
-    void zoomIn();
-    void zoomOut();
-    void resetZoom();
-    void printActivePage();
-    // The file is named after the tab's title; no data posts a notice.
-    void saveActivePageAsPDF();
-    // None on internal pages and while a navigation is pending.
-    std::optional<QUrl> shareableURL() const;
-    void noteLinkCopied();
-    // Hands `address` to the mail program through the application's opener;
-    // a refusal posts the notice an unopenable link gets.
-    void shareByMail(const QUrl& address);
-    void toggleBookmark();
-    void requestAddBookmark();
-    // None when saved; otherwise the text the editor shows.
-    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft);
-    // The address typed text stands for, as the address field reads it.
-    static std::optional<QUrl> bookmarkURL(const QString& text);
 
     // Configuration after construction: the tab and live-page limits never change.
     void updateConfiguration(const BrowserConfiguration& configuration);
@@ -330,21 +284,7 @@ public:
     // Keeps the first ten usable https entries with distinct addresses.
     void updateDefaultShortcuts(const std::vector<BrowserShortcut>& shortcuts);
 
-    // Sheets, shortcuts and entry points.
-    void dismissModal();
-    void presentSettings();
-    // Opens the translation sheet and fills it with the page's text.
-    void requestTranslation();
-    // The defaults the user kept, then the user's own.
-    std::vector<BrowserShortcut> shortcuts() const;
-    bool canAddShortcut() const;
-    void requestAddShortcut();
-    void editShortcut(const QUrl& url);
-    // None when saved; otherwise the text the editor shows.
-    std::optional<QString> saveShortcut(const BrowserBookmarkDraft& draft);
-    // Posts a notice whose action undoes this removal only.
-    void removeShortcut(const QUrl& url);
-    // The address typed text opens in the incognito window.
+    // Entry points. The address typed text opens in the incognito window.
     std::optional<QUrl> incognitoTarget(const QString& text) const;
     void openInIncognito(const QString& text);
     void openFromMenu(const QUrl& url);

@@ -3,6 +3,8 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include "BrowserFeature/Library/BrowserLibraryState.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "CoreKit/Unicode.h"
 
 namespace qiv {
@@ -42,7 +44,7 @@ void BrowserSession::open(const QUrl& url, std::optional<BrowserTabKind> kind, B
             ensureActivePage();
         }
     }
-    closeFind();
+    document_->closeFind();
     scheduleSave();
 }
 
@@ -89,11 +91,11 @@ void BrowserSession::search(const QString& text, BrowserOpenDisposition disposit
 
     const auto trimmed = text.trimmed();
     if (unicode::scalarCount(trimmed.toStdString()) > maxOwnSearchLength) {
-        showNotice(QStringLiteral("搜索内容不能超过512字"));
+        notices_->show(QStringLiteral("搜索内容不能超过512字"));
         return;
     }
     if (!searchFactory_) {
-        showNotice(QStringLiteral("Qiv 搜索暂不可用"));
+        notices_->show(QStringLiteral("Qiv 搜索暂不可用"));
         return;
     }
     auto state = edit();
@@ -115,7 +117,7 @@ void BrowserSession::search(const QString& text, BrowserOpenDisposition disposit
         if (!addTab(blank, std::nullopt)) return;
         if (auto* controller = tab(blank.id())) controller->showInternalPage(BrowserInternalPage::Search);
     }
-    closeFind();
+    document_->closeFind();
     scheduleSave();
 
     if (auto* controller = activeController()) {
@@ -137,7 +139,7 @@ void BrowserSession::openInternalPage(BrowserInternalPage page) {
         return;
     }
     auto state = edit();
-    closeFind();
+    document_->closeFind();
     if (const auto active = activeTab(); active && isBlank(*active)) {
         if (auto* controller = tab(active->id())) controller->showInternalPage(page);
         return;

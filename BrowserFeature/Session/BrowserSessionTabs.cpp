@@ -2,6 +2,9 @@
 // an incognito session.
 #include "BrowserFeature/Session/BrowserSession.h"
 
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
+
 namespace qiv {
 
 namespace {
@@ -22,7 +25,7 @@ bool BrowserSession::addTab(const BrowserTab& tab, const std::optional<std::stri
         adopt(transition.tabs);
         return true;
     } catch (const BrowserTabsError& error) {
-        if (error.kind() == BrowserTabsError::Kind::LimitExceeded) showNotice(limitText(error.limit()));
+        if (error.kind() == BrowserTabsError::Kind::LimitExceeded) notices_->show(limitText(error.limit()));
         return false;
     }
 }
@@ -40,7 +43,7 @@ void BrowserSession::newTab() {
     }
     auto state = edit();
     if (!addTab(blankTab(), std::nullopt)) return;
-    closeFind();
+    document_->closeFind();
     scheduleSave();
     requestFocus(BrowserFocusRequest::Target::AddressBar);
 }
@@ -59,7 +62,7 @@ void BrowserSession::selectTab(const std::string& tabID) {
     try {
         adopt(state->tabs.selectTab(tabID, clock_.now()).tabs);
     } catch (const BrowserTabsError&) {}
-    closeFind();
+    document_->closeFind();
     ensureActivePage();
     scheduleSave();
 }
@@ -103,7 +106,7 @@ void BrowserSession::closeTab(const std::string& tabID) {
             return;
         }
         adopt(transition.tabs);
-        closeFind();
+        document_->closeFind();
         if (transition.endsIncognitoSession) {
             endSession();
         } else {
@@ -120,7 +123,7 @@ void BrowserSession::closeTab(const std::string& tabID) {
     } catch (const BrowserTabsError&) {
         // The follow-up steps still run.
     }
-    closeFind();
+    document_->closeFind();
     if (wasOnly) requestFocus(BrowserFocusRequest::Target::HomeSearch);
     ensureActivePage();
     scheduleSave();
@@ -187,7 +190,7 @@ void BrowserSession::clearAllHistory() {
     library_.clearHistory(std::nullopt);
     library_.clearRecentSearches(std::nullopt);
     state->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
-    showNotice(QStringLiteral("已清空浏览记录"));
+    notices_->show(QStringLiteral("已清空浏览记录"));
 }
 
 }  // namespace qiv

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Session/BrowserSheets.h"
 
 #include "BrowserFeature/Library/BrowserLibraryError.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "DomainKit/Browser/ResolveBrowserInputUseCase.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
@@ -109,7 +110,7 @@ void BrowserSheets::openSettings() {
 }
 
 void BrowserSheets::showNotice(const QString& text) {
-    session_.showNotice(text);
+    session_.notices().show(text);
 }
 
 BrowserClearDataModel& BrowserSheets::clearData() {
@@ -166,7 +167,7 @@ void BrowserSheets::requestTranslation() {
         const auto& modal = session_.state().modal;
         if (generation != translationGeneration_ || !modal || modal->kind != BrowserModal::Kind::Translation) return;
         if (!text) {
-            session_.showNotice(QStringLiteral("无法读取网页正文，你可以粘贴需要翻译的文字"));
+            session_.notices().show(QStringLiteral("无法读取网页正文，你可以粘贴需要翻译的文字"));
             return;
         }
         const auto active = session_.activeTab();
@@ -220,7 +221,7 @@ std::optional<QString> BrowserSheets::saveBookmark(const BrowserBookmarkDraft& d
     }
     auto state = writer_.edit();
     state->modal.reset();
-    session_.showNotice(draft.original ? QStringLiteral("书签已更新") : QStringLiteral("已添加到书签"));
+    session_.notices().show(draft.original ? QStringLiteral("书签已更新") : QStringLiteral("已添加到书签"));
     return std::nullopt;
 }
 
@@ -229,7 +230,7 @@ void BrowserSheets::removeBookmark(const QUrl& url) {
     session_.library().removeBookmark(url);
     if (state->modal && state->modal->kind == BrowserModal::Kind::Bookmark && state->modal->draft.original == url)
         state->modal.reset();
-    session_.showNotice(QStringLiteral("已删除书签"));
+    session_.notices().show(QStringLiteral("已删除书签"));
 }
 
 std::optional<QUrl> BrowserSheets::bookmarkURL(const QString& text) {
@@ -256,7 +257,7 @@ bool BrowserSheets::canAddShortcut() const {
 
 void BrowserSheets::requestAddShortcut() {
     if (!canAddShortcut()) {
-        session_.showNotice(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
+        session_.notices().show(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
         return;
     }
     present(BrowserModal::shortcut({}));
@@ -298,7 +299,7 @@ void BrowserSheets::removeShortcut(const QUrl& url) {
     auto& library = session_.library();
     shortcutsBeforeRemoval_ = ShortcutRemoval{library.state(), url};
     library.removeShortcut(url, state->configuration.defaultShortcuts);
-    session_.showNotice(QStringLiteral("已移除"), BrowserNoticeAction::undoShortcutRemoval());
+    session_.notices().show(QStringLiteral("已移除"), BrowserNoticeAction::undoShortcutRemoval());
 }
 
 void BrowserSheets::undoShortcutRemoval() {
@@ -306,7 +307,7 @@ void BrowserSheets::undoShortcutRemoval() {
     if (!removal) return;
     const auto restored = withRemovalUndone(removal->before, session_.library().state(), removal->url);
     if (!restored) {
-        session_.showNotice(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
+        session_.notices().show(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
         return;
     }
     session_.library().restoreShortcuts(*restored);

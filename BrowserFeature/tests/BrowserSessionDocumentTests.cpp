@@ -1,3 +1,5 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -35,8 +37,8 @@ TEST_F(BrowserSessionDocumentTests, ZoomStepsThroughTheLevels) {
                           Case{"back to actual size", 2, 2, 1.0}}) {
         SCOPED_TRACE(c.name);
         const auto session = showing("A");
-        for (int i = 0; i < c.in; ++i) session->zoomIn();
-        for (int i = 0; i < c.out; ++i) session->zoomOut();
+        for (int i = 0; i < c.in; ++i) session->documentCommands().zoomIn();
+        for (int i = 0; i < c.out; ++i) session->documentCommands().zoomOut();
         EXPECT_DOUBLE_EQ(session->activeZoom(), c.expected);
         // Actual size is never stored.
         EXPECT_EQ(storedZoom(*session, "A").has_value(), c.expected != 1.0);
@@ -48,8 +50,8 @@ TEST_F(BrowserSessionDocumentTests, ZoomBelongsToTheTabAndReachesItsNextPage) {
     const auto session = make({.maxLiveWebViews = 1});
     seed(*session, {web("A", "https://a.example/"), web("B", "https://a.example/")}, "A");
     session->setVisible(true);
-    session->zoomIn();
-    session->zoomIn();
+    session->documentCommands().zoomIn();
+    session->documentCommands().zoomIn();
     EXPECT_DOUBLE_EQ(*storedZoom(*session, "A"), 1.25);
 
     session->selectTab("B");  // A's page is given up
@@ -59,17 +61,17 @@ TEST_F(BrowserSessionDocumentTests, ZoomBelongsToTheTabAndReachesItsNextPage) {
     ASSERT_NE(factory.page("A"), nullptr);
     EXPECT_DOUBLE_EQ(factory.page("A")->zoom(), 1.25);
 
-    session->zoomOut();
-    session->zoomOut();
+    session->documentCommands().zoomOut();
+    session->documentCommands().zoomOut();
     EXPECT_FALSE(storedZoom(*session, "A"));
 }
 
 TEST_F(BrowserSessionDocumentTests, ZoomNeedsALiveWebPage) {
     const auto session = make();
     session->setVisible(true);
-    session->zoomIn();
+    session->documentCommands().zoomIn();
     session->showDownloads();
-    session->zoomIn();
+    session->documentCommands().zoomIn();
     for (const auto& tab : session->normalTabs()) EXPECT_FALSE(session->zoomLevel(tab.id())) << tab.id();
 }
 
@@ -86,7 +88,7 @@ TEST_F(BrowserSessionDocumentTests, PDFFileNames) {
         const auto session = showing(c.title);
         session->setActions({.savePDF = [&](const QString& name, const QByteArray&) { saved.push_back(name); }});
         factory.page("A")->pdf = QByteArray("%PDF-1.7");
-        session->saveActivePageAsPDF();
+        session->documentCommands().saveAsPDF();
         turn();
         EXPECT_EQ(saved, std::vector<QString>{c.expected});
     }
@@ -96,7 +98,7 @@ TEST_F(BrowserSessionDocumentTests, NoPDFDataIsReported) {
     int saved = 0;
     const auto session = showing("A");
     session->setActions({.savePDF = [&](const QString&, const QByteArray&) { ++saved; }});
-    session->saveActivePageAsPDF();
+    session->documentCommands().saveAsPDF();
     turn();
     EXPECT_EQ(saved, 0);
     ASSERT_TRUE(session->state().notice);
@@ -105,11 +107,11 @@ TEST_F(BrowserSessionDocumentTests, NoPDFDataIsReported) {
 
 TEST_F(BrowserSessionDocumentTests, TheStarAddsThenRemoves) {
     const auto session = showing("A");
-    session->toggleBookmark();
+    session->documentCommands().toggleBookmark();
     EXPECT_TRUE(session->isActiveBookmarked());
     EXPECT_EQ(session->state().notice->text, "已添加到书签");
     EXPECT_EQ(session->state().notice->action, BrowserNoticeAction::editBookmark(url("https://a.example/")));
-    session->toggleBookmark();
+    session->documentCommands().toggleBookmark();
     EXPECT_FALSE(session->isActiveBookmarked());
     EXPECT_EQ(session->state().notice->text, "已取消书签");
     EXPECT_FALSE(session->state().notice->action);
@@ -119,16 +121,16 @@ TEST_F(BrowserSessionDocumentTests, TheEditorShowsTheBookmarksOwnTitleAndRefuses
     const auto session = showing("页面标题");
     library.addBookmark(url("https://a.example/"), "我的书签", clock.now());
     library.addBookmark(url("https://b.example/"), "B", clock.now());
-    session->requestAddBookmark();
+    session->sheets().requestAddBookmark();
     ASSERT_TRUE(session->state().modal);
     auto draft = session->state().modal->draft;
     EXPECT_EQ(draft, (BrowserBookmarkDraft{url("https://a.example/"), "我的书签", "https://a.example/"}));
 
     draft.urlText = "b.example";
-    EXPECT_EQ(session->saveBookmark(draft), "该网址已在书签中");
+    EXPECT_EQ(session->sheets().saveBookmark(draft), "该网址已在书签中");
     EXPECT_TRUE(session->state().modal);
     draft.urlText = "c.example";
-    EXPECT_EQ(session->saveBookmark(draft), std::nullopt);
+    EXPECT_EQ(session->sheets().saveBookmark(draft), std::nullopt);
     EXPECT_FALSE(session->state().modal);
     EXPECT_EQ(session->state().notice->text, "书签已更新");
     EXPECT_EQ(library.state().bookmarks().back().url, url("https://c.example/"));
@@ -145,17 +147,17 @@ TEST_F(BrowserSessionDocumentTests, BookmarkAddresses) {
                           Case{"小猫 图片", std::nullopt}, Case{"https://user@example.com/", std::nullopt},
                           Case{"ftp://example.com/", std::nullopt}}) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(BrowserSession::bookmarkURL(c.text), c.expected);
+        EXPECT_EQ(BrowserSheets::bookmarkURL(c.text), c.expected);
     }
 }
 
 TEST_F(BrowserSessionDocumentTests, NothingToShareOnInternalPagesOrWhilePending) {
     const auto session = showing("A");
-    EXPECT_EQ(session->shareableURL(), url("https://a.example/"));
+    EXPECT_EQ(session->documentCommands().shareableURL(), url("https://a.example/"));
     session->open(url("https://b.example/"), std::nullopt, Disposition::CurrentTab);
-    EXPECT_FALSE(session->shareableURL());
+    EXPECT_FALSE(session->documentCommands().shareableURL());
     session->showDownloads();
-    EXPECT_FALSE(session->shareableURL());
+    EXPECT_FALSE(session->documentCommands().shareableURL());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
@@ -86,7 +87,7 @@ TEST_F(BrowserSessionDownloadTests, TheNoticesOfTheCentreCarryActionsThatReachIt
         EXPECT_EQ(shown->state().notice->action, row.action);
         files.opened.clear();
         driver->calls.clear();
-        shown->performNoticeAction(*shown->state().notice->action);
+        shown->notices().perform(*shown->state().notice->action);
         EXPECT_FALSE(shown->state().notice) << "the action takes its notice away";
         if (row.finishes) {
             EXPECT_EQ(files.opened, std::vector<std::string>{file.string()});
@@ -101,9 +102,9 @@ TEST_F(BrowserSessionDownloadTests, TheNoticesOfTheCentreCarryActionsThatReachIt
 
     // A session without a centre only takes the notice away.
     auto alone = make();
-    alone->showNotice(QStringLiteral("下载完成：done.pdf"), BrowserNoticeAction::openDownload("done"));
+    alone->notices().show(QStringLiteral("下载完成：done.pdf"), BrowserNoticeAction::openDownload("done"));
     files.opened.clear();
-    alone->performNoticeAction(*alone->state().notice->action);
+    alone->notices().perform(*alone->state().notice->action);
     EXPECT_FALSE(alone->state().notice);
     EXPECT_TRUE(files.opened.empty());
 }

@@ -1,3 +1,5 @@
+#include "BrowserFeature/Session/BrowserPrompts.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -194,12 +196,12 @@ TEST_F(BrowserSessionOpeningTests, EditorAndHistoryEntryPoints) {
     const auto session = make();
     library.addBookmark(url("https://a.example/"), "A", clock.now());
     library.addBookmark(url("https://b.example/"), "B", clock.now());
-    session->editBookmark(url("https://a.example/"));
+    session->sheets().editBookmark(url("https://a.example/"));
     ASSERT_TRUE(session->state().modal);
     EXPECT_EQ(session->state().modal, BrowserModal::bookmark({url("https://a.example/"), "A", "https://a.example/"}));
-    session->removeBookmark(url("https://b.example/"));
+    session->sheets().removeBookmark(url("https://b.example/"));
     EXPECT_TRUE(session->state().modal) << "another bookmark's editor stays";
-    session->removeBookmark(url("https://a.example/"));
+    session->sheets().removeBookmark(url("https://a.example/"));
     EXPECT_FALSE(session->state().modal);
     EXPECT_EQ(session->state().notice->text, "已删除书签");
 
@@ -228,8 +230,8 @@ TEST_F(BrowserSessionOpeningTests, IncognitoOpeningGoesToTheIncognitoWindow) {
 }
 
 TEST_F(BrowserSessionOpeningTests, ExternalOpenMessageByScope) {
-    EXPECT_EQ(make()->externalOpenMessage(), "此网页想要打开「」。");
-    EXPECT_EQ(make({.scope = BrowserScope::Incognito})->externalOpenMessage(),
+    EXPECT_EQ(make()->prompts().externalOpenMessage(), "此网页想要打开「」。");
+    EXPECT_EQ(make({.scope = BrowserScope::Incognito})->prompts().externalOpenMessage(),
               "此网页想要打开「」。\n离开无痕模式后，该应用可以看到这次访问");
 }
 
@@ -252,12 +254,12 @@ TEST_F(BrowserSessionOpeningTests, ClearSearchClearsEveryTabsModel) {
 
 TEST_F(BrowserSessionOpeningTests, ClearDataModelIsBuiltOnceAndEmptiesClosedTabs) {
     const auto session = make();
-    auto& model = session->clearData();
-    EXPECT_EQ(&session->clearData(), &model);
+    auto& model = session->sheets().clearData();
+    EXPECT_EQ(&session->sheets().clearData(), &model);
     seed(*session, {web("A", "https://a.example/"), web("B", "https://b.example/")}, "A");
     session->closeTab("B");
     ASSERT_FALSE(session->state().closedTabs.isEmpty());
-    session->presentClearData();
+    session->sheets().presentClearData();
     EXPECT_EQ(session->state().modal, BrowserModal::clearData());
     // This session has no website-data cleaner: history alone.
     for (const auto category : allBrowserClearCategories)
@@ -267,7 +269,7 @@ TEST_F(BrowserSessionOpeningTests, ClearDataModelIsBuiltOnceAndEmptiesClosedTabs
     EXPECT_EQ(session->state().closedTabs.limit(), 20);
 
     const auto incognito = make({.scope = BrowserScope::Incognito});
-    incognito->presentClearData();
+    incognito->sheets().presentClearData();
     EXPECT_FALSE(incognito->state().modal);
 }
 

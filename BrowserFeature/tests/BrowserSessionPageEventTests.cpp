@@ -1,4 +1,5 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserTabController.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
@@ -357,7 +358,7 @@ TEST_F(BrowserSessionPageEventTests, FindCommandsFromThePage) {
     EXPECT_TRUE(session->state().find.isVisible);
     EXPECT_EQ(session->state().focusRequest.target, BrowserFocusRequest::Target::FindField);
 
-    session->updateFindQuery("kitten");
+    session->documentCommands().updateFindQuery("kitten");
     events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Previous);
     EXPECT_EQ(factory.log->callsOf("A").back(), "find kitten backwards");
     events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Hide);
@@ -369,9 +370,9 @@ TEST_F(BrowserSessionPageEventTests, AStaleFindAnswerIsDropped) {
     const auto session = twoLive();
     auto& page = *factory.page("A");
     page.holdsFind = true;
-    session->showFind();
-    session->updateFindQuery("k");
-    session->updateFindQuery("ki");
+    session->documentCommands().showFind();
+    session->documentCommands().updateFindQuery("k");
+    session->documentCommands().updateFindQuery("ki");
     turn();
     ASSERT_EQ(page.heldFinds.size(), 2u);
 
@@ -383,7 +384,7 @@ TEST_F(BrowserSessionPageEventTests, AStaleFindAnswerIsDropped) {
     turn();
     EXPECT_EQ(session->state().find.result, BrowserFindResult::Found);
 
-    session->updateFindQuery("");
+    session->documentCommands().updateFindQuery("");
     EXPECT_EQ(session->state().find.result, BrowserFindResult::None);
     EXPECT_EQ(factory.log->callsOf("A").back(), "clearFind");
 }

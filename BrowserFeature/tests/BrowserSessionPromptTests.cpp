@@ -1,3 +1,6 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -38,20 +41,20 @@ TEST_F(BrowserSessionPromptTests, EveryFocusRequestTakesTheNextSerial) {
 TEST_F(BrowserSessionPromptTests, FindNeedsALivePage) {
     const auto session = make();
     session->setVisible(true);
-    session->showFind();
+    session->documentCommands().showFind();
     EXPECT_FALSE(session->state().find.isVisible);
     session->showDownloads();
     ASSERT_EQ(session->activeInternalPage(), BrowserInternalPage::Downloads);
-    session->showFind();
+    session->documentCommands().showFind();
     EXPECT_FALSE(session->state().find.isVisible);
 
     const auto crashed = showingA();
     events("A").pageContentProcessDidTerminate("A");
     events("A").pageContentProcessDidTerminate("A");
-    crashed->showFind();
+    crashed->documentCommands().showFind();
     EXPECT_FALSE(crashed->state().find.isVisible);
     crashed->reload();
-    crashed->showFind();
+    crashed->documentCommands().showFind();
     EXPECT_TRUE(crashed->state().find.isVisible);
 }
 
@@ -73,11 +76,11 @@ TEST_F(BrowserSessionPromptTests, ExternalApplications) {
         int handedOver = 0;
         const auto session = showingA({.openExternal = [&](const QUrl&) { return ++handedOver, c.opens; },
                                        .externalAppName = [&](const QUrl&) { return c.app; }});
-        session->confirmExternalOpen();
+        session->prompts().confirmExternalOpen();
         EXPECT_EQ(handedOver, 0);
         events("A").pageRequestsExternalOpen("A", url("MAILTO:someone@example.com"));
         EXPECT_EQ(session->state().pendingExternalAppName, c.shownName);
-        session->confirmExternalOpen();
+        session->prompts().confirmExternalOpen();
         EXPECT_FALSE(session->state().pendingExternalURL);
         EXPECT_EQ(handedOver, c.handedOver);
         EXPECT_EQ(session->state().notice ? std::optional(session->state().notice->text) : std::nullopt, c.notice);
@@ -106,7 +109,7 @@ TEST_F(BrowserSessionPromptTests, FormPromptAnswers) {
         }
         ASSERT_TRUE(session->state().pendingFormPrompt);
         const auto calls = factory.log->callsOf("A").size();
-        c.confirm ? session->confirmFormPrompt() : session->cancelFormPrompt();
+        c.confirm ? session->prompts().confirmFormPrompt() : session->prompts().cancelFormPrompt();
         EXPECT_FALSE(session->state().pendingFormPrompt);
         if (c.sent) {
             EXPECT_EQ(lastCall("A"), *c.sent);
@@ -147,13 +150,13 @@ TEST_F(BrowserSessionPromptTests, ReopeningWithoutResubmittingNeedsTheHeldBackFo
 
 TEST_F(BrowserSessionPromptTests, OnlyTheCurrentNoticeIsDismissed) {
     const auto session = make();
-    session->showNotice("一");
+    session->notices().show("一");
     const auto first = session->state().notice->id;
-    session->showNotice("二");
-    session->dismissNotice(first);
+    session->notices().show("二");
+    session->notices().dismiss(first);
     ASSERT_TRUE(session->state().notice);
     EXPECT_EQ(session->state().notice->text, "二");
-    session->dismissNotice(session->state().notice->id);
+    session->notices().dismiss(session->state().notice->id);
     EXPECT_FALSE(session->state().notice);
 }
 

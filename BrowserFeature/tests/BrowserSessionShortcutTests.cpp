@@ -1,3 +1,5 @@
+#include "BrowserFeature/Session/BrowserNotices.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -9,16 +11,16 @@ class BrowserSessionShortcutTests : public Fixture {
 public:
     std::vector<QUrl> urls(const BrowserSession& session) const {
         std::vector<QUrl> result;
-        for (const auto& shortcut : session.shortcuts()) result.push_back(shortcut.url);
+        for (const auto& shortcut : session.sheets().shortcuts()) result.push_back(shortcut.url);
         return result;
     }
     void add(BrowserSession& session, const char* title, const char* address) {
-        ASSERT_EQ(session.saveShortcut({std::nullopt, title, address}), std::nullopt) << address;
+        ASSERT_EQ(session.sheets().saveShortcut({std::nullopt, title, address}), std::nullopt) << address;
     }
     void undo(BrowserSession& session) {
         ASSERT_TRUE(session.state().notice);
         ASSERT_TRUE(session.state().notice->action);
-        session.performNoticeAction(*session.state().notice->action);
+        session.notices().perform(*session.state().notice->action);
     }
 };
 
@@ -38,7 +40,7 @@ TEST_F(BrowserSessionShortcutTests, UndoingARemovalKeepsShortcutsAddedSince) {
         const auto removed =
             c.removesDefault ? session->state().configuration.defaultShortcuts.front().url : url("https://one.example/");
 
-        session->removeShortcut(removed);
+        session->sheets().removeShortcut(removed);
         EXPECT_EQ(session->state().notice->text, "已移除");
         const auto after = urls(*session);
         EXPECT_EQ(std::count(after.begin(), after.end(), removed), 0);
@@ -51,10 +53,10 @@ TEST_F(BrowserSessionShortcutTests, UndoingARemovalKeepsShortcutsAddedSince) {
         EXPECT_FALSE(session->state().notice);
 
         // Once only.
-        session->removeShortcut(url("https://two.example/"));
-        session->removeShortcut(url("https://three.example/"));
+        session->sheets().removeShortcut(url("https://two.example/"));
+        session->sheets().removeShortcut(url("https://three.example/"));
         undo(*session);
-        session->performNoticeAction(BrowserNoticeAction::undoShortcutRemoval());
+        session->notices().perform(BrowserNoticeAction::undoShortcutRemoval());
         expected.erase(std::find(expected.begin(), expected.end(), url("https://two.example/")));
         EXPECT_EQ(urls(*session), expected);
     }
@@ -66,15 +68,15 @@ TEST_F(BrowserSessionShortcutTests, UndoIntoAFullListSaysSoInsteadOfOverfilling)
         const auto address = "https://s" + std::to_string(i) + ".example/";
         add(*session, "快捷", address.c_str());
     }
-    EXPECT_FALSE(session->canAddShortcut());
-    session->requestAddShortcut();
+    EXPECT_FALSE(session->sheets().canAddShortcut());
+    session->sheets().requestAddShortcut();
     EXPECT_EQ(session->state().notice->text, "最多添加 10 个快捷方式");
     EXPECT_FALSE(session->state().modal);
 
-    session->removeShortcut(url("https://s0.example/"));
+    session->sheets().removeShortcut(url("https://s0.example/"));
     const auto action = *session->state().notice->action;
     add(*session, "新", "https://new.example/");
-    session->performNoticeAction(action);
+    session->notices().perform(action);
     const auto& users = library.state().snapshot().userShortcuts;
     ASSERT_EQ(users.size(), 10u);
     EXPECT_EQ(users.back().url, url("https://new.example/"));
@@ -85,18 +87,18 @@ TEST_F(BrowserSessionShortcutTests, TheEditorNamesWhatWentWrong) {
     const auto session = make();
     add(*session, "甲", "https://one.example/");
     add(*session, "乙", "https://two.example/");
-    session->editShortcut(url("https://one.example/"));
+    session->sheets().editShortcut(url("https://one.example/"));
     ASSERT_TRUE(session->state().modal);
     auto draft = session->state().modal->draft;
     EXPECT_EQ(draft, (BrowserBookmarkDraft{url("https://one.example/"), "甲", "https://one.example/"}));
 
     draft.urlText = "two.example";
-    EXPECT_EQ(session->saveShortcut(draft), "该网址已在快捷方式中");
+    EXPECT_EQ(session->sheets().saveShortcut(draft), "该网址已在快捷方式中");
     draft.urlText = "小猫 图片";
-    EXPECT_EQ(session->saveShortcut(draft), "请输入有效的网址（http 或 https）");
+    EXPECT_EQ(session->sheets().saveShortcut(draft), "请输入有效的网址（http 或 https）");
     EXPECT_TRUE(session->state().modal);
     draft.urlText = "http://plain.example";
-    EXPECT_EQ(session->saveShortcut(draft), std::nullopt);
+    EXPECT_EQ(session->sheets().saveShortcut(draft), std::nullopt);
     EXPECT_FALSE(session->state().modal);
 }
 
@@ -153,11 +155,11 @@ TEST_F(BrowserSessionConfigurationTests, DefaultShortcutsKeepOnlyUsableEntries) 
 
 TEST_F(BrowserSessionConfigurationTests, SheetsReplaceEachOtherAndDismissCloses) {
     const auto session = make();
-    session->requestAddShortcut();
+    session->sheets().requestAddShortcut();
     EXPECT_EQ(session->state().modal, BrowserModal::shortcut({}));
-    session->presentSettings();
+    session->sheets().presentSettings();
     EXPECT_EQ(session->state().modal, BrowserModal::settings());
-    session->dismissModal();
+    session->sheets().dismissModal();
     EXPECT_FALSE(session->state().modal);
 }
 

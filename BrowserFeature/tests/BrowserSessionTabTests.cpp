@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -195,7 +196,7 @@ TEST_F(BrowserSessionTabTests, TheIncognitoSessionEndsOnceAndThenIgnoresEverythi
     const auto after = session->state();
     session->open(url("https://d.example/"), std::nullopt, Disposition::NewTab);
     session->newTab();
-    session->showNotice("late");
+    session->notices().show("late");
     session->closeAllTabs();
     session->reopenClosedTab();
     session->submit("qiv://downloads", Disposition::NewTab);

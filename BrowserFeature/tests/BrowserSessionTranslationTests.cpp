@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 #include "DomainKit/DomainError.h"
@@ -49,8 +50,8 @@ public:
 
 TEST_F(BrowserSessionTranslationTests, OnlyTheLatestRequestFillsTheSheet) {
     const auto session = showingA();
-    session->requestTranslation();
-    session->requestTranslation();
+    session->sheets().requestTranslation();
+    session->sheets().requestTranslation();
     EXPECT_EQ(session->state().modal, BrowserModal::translation());
     ASSERT_EQ(texts().size(), 2u);
     texts()[1].resolve("第二次");
@@ -68,13 +69,13 @@ TEST_F(BrowserSessionTranslationTests, TextForAnotherPageOrAClosedSheetIsDropped
     };
     const std::vector<Case> cases{
         {"tab switched", [](BrowserSession& s) { s.selectTab("B"); }, false},
-        {"sheet replaced", [](BrowserSession& s) { s.presentSettings(); }, true},
-        {"sheet closed", [](BrowserSession& s) { s.dismissModal(); }, true},
+        {"sheet replaced", [](BrowserSession& s) { s.sheets().presentSettings(); }, true},
+        {"sheet closed", [](BrowserSession& s) { s.sheets().dismissModal(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto session = showingA();
-        session->requestTranslation();
+        session->sheets().requestTranslation();
         c.meanwhile(*session);
         ASSERT_FALSE(texts().empty());
         if (c.fails) {
@@ -85,14 +86,14 @@ TEST_F(BrowserSessionTranslationTests, TextForAnotherPageOrAClosedSheetIsDropped
         turn();
         EXPECT_EQ(translation.state().input, "");
         EXPECT_FALSE(session->state().notice);
-        session->dismissModal();
+        session->sheets().dismissModal();
         session->selectTab("A");
     }
 }
 
 TEST_F(BrowserSessionTranslationTests, AnUnreadablePageSaysSoAndKeepsTheSheet) {
     const auto session = showingA();
-    session->requestTranslation();
+    session->sheets().requestTranslation();
     texts().back().fail(DomainError::network());
     turn();
     ASSERT_TRUE(session->state().notice);
@@ -106,7 +107,7 @@ TEST_F(BrowserSessionTranslationTests, SwitchedOffTranslationOpensNothing) {
     off.translationEnabled = false;
     session->updateConfiguration(off);
     EXPECT_EQ(translation.state().error, BrowserTranslationModel::unavailableText);
-    session->requestTranslation();
+    session->sheets().requestTranslation();
     EXPECT_FALSE(session->state().modal);
     EXPECT_TRUE(texts().empty());
 }

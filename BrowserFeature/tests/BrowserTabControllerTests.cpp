@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -66,7 +67,7 @@ TEST_F(BrowserTabControllerTests, AClosedTabsValuesGoWithItAndItsReportsReachNob
     ASSERT_NE(page, nullptr);
     page->events()->pageDidCommit("A", url("https://a.example/"));
     page->events()->pageDidUpdate("A", {.title = "A", .progress = 0.5, .isLoading = true, .canGoBack = true});
-    session->zoomIn();
+    session->documentCommands().zoomIn();
     ASSERT_TRUE(session->zoomLevel("A"));
     ASSERT_TRUE(session->runtime("A").canGoBack);
     const auto link = linksOf("A").front();

@@ -23,6 +23,10 @@ namespace qiv {
 // (forApplication): a refusal is then an error like any other, so secrets
 // never move to a less protected place without the user knowing.
 //
+// On Linux the fall-back cannot fire even when allowed: the Secret Service
+// backend answers success, item not found or a failure of its own, never a
+// missing entitlement. Only tests with a scripted backend reach it.
+//
 // Any thread may call it. The lock guards the mode only and is never held
 // across a keychain call.
 class KeychainSecureStore final : public SecureStore {

@@ -1,7 +1,5 @@
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
-#include "SettingsFeature/Hotkeys/HotkeyKeys.h"
-
 namespace qiv {
 
 QString SettingsStrings::hideRealIPSubtitle(SettingsProtectionScope scope) {
@@ -78,9 +76,8 @@ QString SettingsStrings::consentDismiss(DataSharingConsent consent) {
     return consent == DataSharingConsent::Translation ? QStringLiteral("取消") : QStringLiteral("不同意");
 }
 
-QString SettingsStrings::hotkeyRecording() {
-    return QStringLiteral("正在录制… 请按下新的组合键，%1 取消，%2 清除")
-        .arg(HotkeyKeys::label(QStringLiteral("escape")), HotkeyKeys::label(QStringLiteral("delete")));
+QString SettingsStrings::hotkeyRecording(const QString& cancelKey, const QString& clearKey) {
+    return QStringLiteral("正在录制… 请按下新的组合键，%1 取消，%2 清除").arg(cancelKey, clearKey);
 }
 
 QString SettingsStrings::hotkeyInvalid(const QString& reason) {

@@ -87,8 +87,8 @@ struct SettingsStrings {
         return QStringLiteral("主窗口关闭后，可从系统托盘图标重新打开；连接状态随托盘图标显示");
     }
     // The tray card while no tray shows the application's item.
-    static QString menuBarUnavailable() { return QStringLiteral("未检测到系统托盘"); }
-    static QString menuBarUnavailableSubtitle() {
+    static QString trayUnavailable() { return QStringLiteral("未检测到系统托盘"); }
+    static QString trayUnavailableSubtitle() {
         return QStringLiteral("关闭主窗口将退出 Qiv 浏览器并断开 VPN；桌面提供系统托盘后即常驻托盘");
     }
 
@@ -157,8 +157,8 @@ struct SettingsStrings {
         return QStringLiteral("主窗口最小化或在其他窗口之后时也可使用；点击组合键可重新录制");
     }
     static QString hotkeyUnset() { return QStringLiteral("未设置 · 点击录制"); }
-    // The cancel and clear keys named as the key caps name them.
-    static QString hotkeyRecording();
+    // The caller names the cancel and clear keys as the key caps name them.
+    static QString hotkeyRecording(const QString& cancelKey, const QString& clearKey);
     static QString hotkeyRegistrationFailed() { return QStringLiteral("注册失败，未生效（可能被系统或其他应用占用）"); }
     static QString hotkeysReset() { return QStringLiteral("恢复默认"); }
     static QString hotkeysResetDone() { return QStringLiteral("已恢复默认快捷键"); }

@@ -2,7 +2,9 @@
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuText.h"
@@ -53,10 +55,10 @@ void showShareMenu(QWidget* window, BrowserSession& session, const QUrl& url) {
     // Bound to the session: with it gone there is no window to tell.
     QObject::connect(menu->addAction(BrowserMenuText::copyLink), &QAction::triggered, &session, [address, &session] {
         QGuiApplication::clipboard()->setText(address);
-        session.noteLinkCopied();
+        session.documentCommands().noteLinkCopied();
     });
     QObject::connect(menu->addAction(BrowserMenuText::sendByMail), &QAction::triggered, &session,
-                     [url, &session] { session.shareByMail(url); });
+                     [url, &session] { session.prompts().shareByMail(url); });
     const QPoint anchor = window->mapToGlobal(QPoint(window->width(), window->height()) - shareAnchorInset);
     // Above the anchor when there is room, as its upper edge is preferred.
     menu->popup(anchor - QPoint(0, menu->sizeHint().height()));
@@ -335,10 +337,10 @@ void BrowserMenuPanel::activate(BrowserMenuItem item) {
             if (session.actions().openIncognito) session.actions().openIncognito(std::nullopt);
             break;
         case BrowserMenuItem::Downloads: session.openInternalPage(BrowserInternalPage::Downloads); break;
-        case BrowserMenuItem::Translate: session.requestTranslation(); break;
-        case BrowserMenuItem::Find: session.showFind(); break;
-        case BrowserMenuItem::Settings: session.presentSettings(); break;
-        case BrowserMenuItem::ClearData: session.presentClearData(); break;
+        case BrowserMenuItem::Translate: session.sheets().requestTranslation(); break;
+        case BrowserMenuItem::Find: session.documentCommands().showFind(); break;
+        case BrowserMenuItem::Settings: session.sheets().presentSettings(); break;
+        case BrowserMenuItem::ClearData: session.sheets().presentClearData(); break;
         case BrowserMenuItem::History:
         case BrowserMenuItem::Bookmarks:
         case BrowserMenuItem::PrintShare: break;
@@ -365,17 +367,17 @@ void BrowserMenuPanel::perform(const BrowserMenuSubitem::Action& action) {
         case Kind::ShowAllBookmarks:
             if (session.actions().showLibrary) session.actions().showLibrary(BrowserLibrarySection::Bookmarks);
             break;
-        case Kind::AddBookmark: session.requestAddBookmark(); break;
-        case Kind::Print: session.printActivePage(); break;
-        case Kind::SavePDF: session.saveActivePageAsPDF(); break;
+        case Kind::AddBookmark: session.sheets().requestAddBookmark(); break;
+        case Kind::Print: session.documentCommands().print(); break;
+        case Kind::SavePDF: session.documentCommands().saveAsPDF(); break;
         case Kind::Share:
-            if (const auto url = session.shareableURL(); url) showShareMenu(window, session, *url);
+            if (const auto url = session.documentCommands().shareableURL(); url) showShareMenu(window, session, *url);
             break;
         case Kind::CopyLink:
-            if (const auto url = session.shareableURL()) {
+            if (const auto url = session.documentCommands().shareableURL()) {
                 QGuiApplication::clipboard()->clear();
                 QGuiApplication::clipboard()->setText(url->toString(QUrl::FullyEncoded));
-                session.noteLinkCopied();
+                session.documentCommands().noteLinkCopied();
             }
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -76,12 +77,12 @@ std::vector<ShortcutGrid::Cell> ShortcutGrid::layout(const std::vector<BrowserSh
 }
 
 std::vector<ShortcutGrid::Cell> ShortcutGrid::cells() const {
-    return layout(session_.shortcuts(), session_.canAddShortcut(), width());
+    return layout(session_.sheets().shortcuts(), session_.sheets().canAddShortcut(), width());
 }
 
 int ShortcutGrid::heightForWidth(int) const {
-    const int count = int(session_.shortcuts().size()) + (session_.canAddShortcut() ? 1 : 0);
-    const int columns = columnCount(int(session_.shortcuts().size()), session_.canAddShortcut());
+    const int count = int(session_.sheets().shortcuts().size()) + (session_.sheets().canAddShortcut() ? 1 : 0);
+    const int columns = columnCount(int(session_.sheets().shortcuts().size()), session_.sheets().canAddShortcut());
     const int rows = std::max(1, (count + columns - 1) / columns);
     return int(std::ceil(rows * tileHeight() + (rows - 1) * rowSpacing));
 }
@@ -102,7 +103,7 @@ void ShortcutGrid::activate(int index) {
     if (index < 0 || index >= int(all.size())) return;
     const auto& cell = all[std::size_t(index)];
     if (!cell.shortcut) {
-        session_.requestAddShortcut();
+        session_.sheets().requestAddShortcut();
         return;
     }
     session_.open(cell.shortcut->url, std::nullopt, BrowserOpenDisposition::CurrentTab);
@@ -119,8 +120,8 @@ QMenu* ShortcutGrid::makeContextMenu(int index, QWidget* parent) {
     if (session_.actions().openIncognito)
         menu->addAction(QStringLiteral("在无痕窗口打开"), menu, [&session, url] { session.openInIncognito(url); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("编辑…"), menu, [&session, url] { session.editShortcut(url); });
-    menu->addAction(QStringLiteral("移除"), menu, [&session, url] { session.removeShortcut(url); });
+    menu->addAction(QStringLiteral("编辑…"), menu, [&session, url] { session.sheets().editShortcut(url); });
+    menu->addAction(QStringLiteral("移除"), menu, [&session, url] { session.sheets().removeShortcut(url); });
     return menu;
 }
 

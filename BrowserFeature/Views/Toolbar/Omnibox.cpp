@@ -1,7 +1,8 @@
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
@@ -78,7 +79,7 @@ Omnibox::Omnibox(Dependencies dependencies, const BrowserPalette& palette, QWidg
         model_, fieldSession_, [&session = session_] { return session.addressEditingText(); }, dependencies.sleeper,
         this);
     field_->setActions(actions->actions());
-    connect(star_, &QAbstractButton::clicked, this, [this] { session_.toggleBookmark(); });
+    connect(star_, &QAbstractButton::clicked, this, [this] { session_.documentCommands().toggleBookmark(); });
 
     if (dependencies.anchor) dependencies.anchor->publish(this);
     if (dependencies.dismissal)

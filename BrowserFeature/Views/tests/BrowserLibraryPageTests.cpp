@@ -346,7 +346,7 @@ TEST_F(BrowserLibraryPageTest, RowActionsActThroughTheModelAndTheSession) {
     // The editor shows over the page.
     ASSERT_NE(page->modalHost()->sheetContainer(), nullptr);
     show("browser-library-bookmark-editor");
-    session->dismissModal();
+    session->sheets().dismissModal();
 
     trigger(*bookmarkMenu, QStringLiteral("删除书签"));
     EXPECT_TRUE(library.state().bookmarks().empty());

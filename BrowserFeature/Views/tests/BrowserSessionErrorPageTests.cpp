@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 
@@ -52,7 +53,7 @@ TEST_F(BrowserSessionErrorPageTest, AHeldBackFormAsksThroughTheSessionOrReopensW
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(session->state().pendingFormPrompt,
               (BrowserFormPrompt{"T1", BrowserFormPromptKind::Resubmission, true}));
-    session->cancelFormPrompt();
+    session->prompts().cancelFormPrompt();
 
     const auto before = factory.log->callsOf("T1").size();
     QTest::mouseClick(buttons[0], Qt::LeftButton);

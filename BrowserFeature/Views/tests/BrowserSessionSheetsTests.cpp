@@ -45,7 +45,7 @@ TEST_F(BrowserSessionSheetsTests, TheSessionOpensEachSheetAndEveryWayOutClosesIt
     show();
     EXPECT_FALSE(host->isVisible());
 
-    session->presentSettings();
+    session->sheets().presentSettings();
     auto* settings = content<BrowserSettingsSheet>();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(host->isVisible());
@@ -71,7 +71,7 @@ TEST_F(BrowserSessionSheetsTests, TheSessionOpensEachSheetAndEveryWayOutClosesIt
 TEST_F(BrowserSessionSheetsTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClosesThem) {
     show();
     ASSERT_TRUE(library.addBookmark(QUrl("https://a.example/"), "A", clock.now()));
-    session->editBookmark(QUrl("https://a.example/"));
+    session->sheets().editBookmark(QUrl("https://a.example/"));
     auto* editor = content<BookmarkEditor>();
     ASSERT_NE(editor, nullptr);
     editor->addressField()->selectAll();
@@ -96,7 +96,7 @@ TEST_F(BrowserSessionSheetsTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClos
     // A shortcut moved onto another one's address: the library's refusal in the session's words.
     const auto defaults = session->state().configuration.defaultShortcuts;
     ASSERT_GE(defaults.size(), 2u);
-    session->editShortcut(defaults[1].url);
+    session->sheets().editShortcut(defaults[1].url);
     auto* shortcut = content<BookmarkEditor>();
     ASSERT_NE(shortcut, nullptr);
     shortcut->addressField()->selectAll();

@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
@@ -364,7 +365,7 @@ TEST_F(ClearDataSheetTests, CookiesAreClearedOnlyAfterTheConfirmation) {
     ASSERT_NE(sheetView, nullptr);
     EXPECT_EQ(sheetView->detailText(BrowserClearCategory::Cookies), QStringLiteral("将退出已登录的网站"));
     QTest::mouseClick(sheetView->categoryRow(BrowserClearCategory::Cookies), Qt::LeftButton);
-    EXPECT_TRUE(session->clearData().isSelected(BrowserClearCategory::Cookies));
+    EXPECT_TRUE(session->sheets().clearData().isSelected(BrowserClearCategory::Cookies));
     EXPECT_TRUE(sheetView->categoryRow(BrowserClearCategory::Cookies)->isChecked());
 
     // Clearing closes the sheet: it is looked at afterwards only while it is there.
@@ -430,7 +431,7 @@ TEST_F(ClearDataSheetTests, WithoutCookiesNoConfirmationAndAFailureStaysUntilThe
     EXPECT_EQ(sheetView->errorLine()->text(), QStringLiteral("部分数据未能清除，请重试。已清除的数据无法恢复。"));
     showAndGrab(*window, QStringLiteral("clear-data-failed"));
     QTest::mouseClick(sheetView->rangeButton(BrowserClearRange::LastHour), Qt::LeftButton);
-    EXPECT_EQ(session->clearData().state().range, BrowserClearRange::LastHour);
+    EXPECT_EQ(session->sheets().clearData().state().range, BrowserClearRange::LastHour);
     EXPECT_TRUE(sheetView->errorLine()->isVisible());
     QTest::mouseClick(sheetView->categoryRow(BrowserClearCategory::History), Qt::LeftButton);
     EXPECT_FALSE(sheetView->errorLine()->isVisible());
@@ -581,7 +582,7 @@ TEST_F(SettingsSheetTests, TheClearDataLinkReplacesTheSheetInOneStep) {
     auto* view = content<BrowserSettingsSheet>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->moreSettingsLink(), nullptr);
-    session->clearData().setRange(BrowserClearRange::LastHour);
+    session->sheets().clearData().setRange(BrowserClearRange::LastHour);
     int emptyMoments = 0;
     QObject::connect(sheets, &BrowserSheets::changed, [&] {
         if (!sheets->modal()) ++emptyMoments;
@@ -592,7 +593,7 @@ TEST_F(SettingsSheetTests, TheClearDataLinkReplacesTheSheetInOneStep) {
     ASSERT_NE(content<ClearDataSheet>(), nullptr);
     EXPECT_EQ(sheet()->cardRect().width(), 460);
     // Opened afresh.
-    EXPECT_EQ(session->clearData().state().range, BrowserClearRange::All);
+    EXPECT_EQ(session->sheets().clearData().state().range, BrowserClearRange::All);
 }
 
 TEST_F(SettingsSheetTests, AnIncognitoWindowShowsNeitherDownloadsNorClearing) {

@@ -2,13 +2,14 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
-#include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtTest/QTest>
 
@@ -61,7 +62,7 @@ public:
         session = make(Options{.scope = scope});
         BrowserSession* shown = session.get();
         center->attach(scope, shown, [shown](const BrowserDownloadNotice& notice) {
-            shown->showNotice(QString::fromStdString(notice.text));
+            shown->notices().show(QString::fromStdString(notice.text));
         });
         page = std::make_unique<BrowserDownloadsPage>(*center, *session, BrowserPalette::forScope(scope));
         page->setConfirm(

@@ -1,3 +1,5 @@
+#include "BrowserFeature/Session/BrowserNotices.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 
@@ -61,7 +63,7 @@ public:
         QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->cells()[std::size_t(index)].frame.center().toPoint());
     }
     std::unique_ptr<QMenu> menu(int index) { return std::unique_ptr<QMenu>(grid->makeContextMenu(index, nullptr)); }
-    void undoRemoval() { session->performNoticeAction(BrowserNoticeAction::undoShortcutRemoval()); }
+    void undoRemoval() { session->notices().perform(BrowserNoticeAction::undoShortcutRemoval()); }
     void addUserShortcuts(int count) {
         for (int i = 0; i < count; ++i)
             library.addShortcut("站点" + std::to_string(i), QUrl(QStringLiteral("https://site%1.cn/").arg(i)),
@@ -99,7 +101,7 @@ TEST_F(ShortcutGridTest, AddTileOpensAnEmptyEditorUntilTheLimitThenANotice) {
     EXPECT_EQ(cells.size(), 15u) << "the add tile is gone at ten user shortcuts";
     EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.shortcut.has_value(); }));
     EXPECT_EQ(cells[6].frame.top(), cells[0].frame.bottom() + ShortcutGrid::rowSpacing) << "six columns";
-    session->requestAddShortcut();
+    session->sheets().requestAddShortcut();
     EXPECT_EQ(drafts.size(), 1u);
     ASSERT_TRUE(session->state().notice);
     EXPECT_EQ(session->state().notice->text, "最多添加 10 个快捷方式");

@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Pages/BrowserSearchPage.h"
 #include "BrowserFeature/Views/Pages/IncognitoNewTabContent.h"
@@ -213,7 +214,7 @@ TEST_F(BrowserContentAreaTest, ClosingTheFindBarGivesThePageTheKeyboard) {
     build(*session, true);
     showActive(*window);
     settle();
-    session->showFind();
+    session->documentCommands().showFind();
     settle();
     ASSERT_TRUE(findBar->field()->hasFocus());
     QTest::keyClicks(findBar->field(), "abc");

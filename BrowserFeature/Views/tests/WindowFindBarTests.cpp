@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
@@ -43,7 +44,7 @@ public:
         return result;
     }
     void open() {
-        session->showFind();
+        session->documentCommands().showFind();
         settle();
     }
 
@@ -59,7 +60,7 @@ TEST_F(BrowserFindBarTest, OpeningPutsTheCaretInTheFieldEachTime) {
     open();
     EXPECT_TRUE(bar->field()->hasFocus());
     host->setFocus();
-    session->closeFind();
+    session->documentCommands().closeFind();
     open();
     EXPECT_TRUE(bar->field()->hasFocus()) << "opened again later";
     EXPECT_EQ(bar->field()->placeholder(), "在页面中查找");
@@ -68,7 +69,7 @@ TEST_F(BrowserFindBarTest, OpeningPutsTheCaretInTheFieldEachTime) {
 
 TEST_F(BrowserFindBarTest, ABarMadeForTheOpeningRequestTakesTheCaret) {
     session = normal({web("T1", "https://a.test/")}, "T1");
-    session->showFind();
+    session->documentCommands().showFind();
     host = std::make_unique<KeyCounter>();
     host->resize(900, 40);
     showActive(*host);

@@ -1,3 +1,5 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
@@ -122,12 +124,12 @@ TEST_F(BrowserPageViewTest, PartsStackFromTheTopAndTheCardFollowsTheChrome) {
         const QColor stripTop = pixel(*view, QPointF(windowSize.width() / 2.0, 3));
         EXPECT_EQ(colorsClose(corner, stripTop, 2), row.chrome == Chrome::Window);
 
-        session->showFind();
+        session->documentCommands().showFind();
         settle();
         ASSERT_TRUE(view->findBar()->isVisible());
         EXPECT_EQ(inView(view->findBar()).top(), toolbar.bottom() + 1);
         EXPECT_EQ(inView(view->contentArea()).top(), inView(view->findBar()).bottom() + 1);
-        session->closeFind();
+        session->documentCommands().closeFind();
         settle();
         EXPECT_FALSE(view->findBar()->isVisible());
         EXPECT_FALSE(showAndGrab(*view, QString::fromUtf8(row.screenshot)).isNull());
@@ -352,7 +354,7 @@ TEST_F(BrowserPageViewTest, TheAddressFieldTakesTheKeyboardOncePerNewSerial) {
 
     // The same request again, after the keyboard went elsewhere, is not new.
     view->tabStrip()->setFocus();
-    session->showNotice(QStringLiteral("已复制链接"));
+    session->notices().show(QStringLiteral("已复制链接"));
     settle();
     EXPECT_FALSE(addressField()->hasFocus());
 

@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Window/ExternalAppPrompt.h"
@@ -202,7 +203,7 @@ TEST_F(BrowserPromptTest, ToastLastsThreeSecondsOrSixWithAnAction) {
     for (const auto& row : rows) {
         build();
         showActive(*window);
-        session->showNotice("已添加到书签", row.action);
+        session->notices().show("已添加到书签", row.action);
         settle();
         ASSERT_TRUE(toast->isVisible()) << row.name;
         EXPECT_EQ(toast->actionButton() != nullptr, row.action.has_value()) << row.name;
@@ -223,7 +224,7 @@ TEST_F(BrowserPromptTest, ANoticePostedWhileThePageIsOffScreenIsNeverShownThere)
     } rows[] = {
         {"before the page was first shown",
          [](BrowserPromptTest& t) {
-             t.session->showNotice(QStringLiteral("已关闭所有无痕标签页"));
+             t.session->notices().show(QStringLiteral("已关闭所有无痕标签页"));
              showActive(*t.window);
          }},
         {"while the page was hidden",
@@ -231,14 +232,14 @@ TEST_F(BrowserPromptTest, ANoticePostedWhileThePageIsOffScreenIsNeverShownThere)
              showActive(*t.window);
              t.window->hide();
              settle();
-             t.session->showNotice(QStringLiteral("已清除"));
+             t.session->notices().show(QStringLiteral("已清除"));
              showActive(*t.window);
          }},
         {"before this page's toast was made",
          [](BrowserPromptTest& t) {
              showActive(*t.window);
              delete t.toast;
-             t.session->showNotice(QStringLiteral("书签已更新"));
+             t.session->notices().show(QStringLiteral("书签已更新"));
              t.toast = new NoticeToast(t.session->notices(), t.clock, t.window.get());
          }},
     };
@@ -253,7 +254,7 @@ TEST_F(BrowserPromptTest, ANoticePostedWhileThePageIsOffScreenIsNeverShownThere)
         settle();
         EXPECT_FALSE(toast->isVisible());
         // The next one, posted on screen, is shown then.
-        session->showNotice(QStringLiteral("链接已复制"));
+        session->notices().show(QStringLiteral("链接已复制"));
         settle();
         EXPECT_TRUE(toast->isVisible());
         EXPECT_EQ(toast->shownText(), QStringLiteral("链接已复制"));
@@ -263,7 +264,7 @@ TEST_F(BrowserPromptTest, ANoticePostedWhileThePageIsOffScreenIsNeverShownThere)
 TEST_F(BrowserPromptTest, APageLeavingTheScreenTakesItsNoticeAlong) {
     build();
     showActive(*window);
-    session->showNotice(QStringLiteral("书签已更新"), BrowserNoticeAction::undoShortcutRemoval());
+    session->notices().show(QStringLiteral("书签已更新"), BrowserNoticeAction::undoShortcutRemoval());
     settle();
     ASSERT_TRUE(toast->isVisible());
     window->hide();
@@ -278,10 +279,10 @@ TEST_F(BrowserPromptTest, APageLeavingTheScreenTakesItsNoticeAlong) {
 TEST_F(BrowserPromptTest, ANewNoticeRestartsTheWaitAndTheOldWaitSparesIt) {
     build();
     showActive(*window);
-    session->showNotice("第一条");
+    session->notices().show("第一条");
     settle();
     wait(std::chrono::seconds(2));
-    session->showNotice("第二条");
+    session->notices().show("第二条");
     settle();
     wait(std::chrono::seconds(2));
     ASSERT_TRUE(session->state().notice) << "the first notice's time is up, but not the second's";
@@ -297,7 +298,7 @@ TEST_F(BrowserPromptTest, ActionButtonClearsTheNoticeAndRunsTheAction) {
     build();
     showActive(*window);
     const QUrl address = url("https://a.test/");
-    session->showNotice("已添加到书签", BrowserNoticeAction::editBookmark(address));
+    session->notices().show("已添加到书签", BrowserNoticeAction::editBookmark(address));
     settle();
     ASSERT_NE(toast->actionButton(), nullptr);
     EXPECT_EQ(toast->actionButton()->text(), "编辑");
@@ -318,7 +319,7 @@ TEST_F(BrowserPromptTest, ALongNoticeStaysOnOneLineCutInTheMiddle) {
     build();
     showActive(*window);
     const QString text = QStringLiteral("开头") + QString(200, QChar(0x5B57)) + QStringLiteral("结尾");
-    session->showNotice(text);
+    session->notices().show(text);
     settle();
     EXPECT_EQ(toast->width(), 520);
     EXPECT_EQ(toast->height(), 34);

@@ -2,9 +2,12 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuAccount.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/System/BrowserLauncherProgress.h"
 #include "BrowserFeature/System/BrowserPDFSaver.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
@@ -118,7 +121,7 @@ IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::functi
 void BrowserShellBridge::incognitoSessionEnded() {
     QObject::disconnect(incognitoPreferences_);
     QObject::disconnect(incognitoConfiguration_);
-    session_.showNotice(QString::fromUtf8(incognitoEndedNotice.data(), qsizetype(incognitoEndedNotice.size())));
+    session_.notices().show(QString::fromUtf8(incognitoEndedNotice.data(), qsizetype(incognitoEndedNotice.size())));
 }
 
 void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier) {
@@ -180,12 +183,12 @@ bool BrowserShellBridge::perform(ShellCommand command) {
         case ShellCommand::OpenLocation: session_.focusLocation(); return true;
         case ShellCommand::CloseTab: session_.closeActiveTab(); return true;
         case ShellCommand::Print:
-            if (session_.hasActiveWebPage()) session_.printActivePage();
+            if (session_.hasActiveWebPage()) session_.documentCommands().print();
             return true;
-        case ShellCommand::SaveAsPDF: session_.saveActivePageAsPDF(); return true;
-        case ShellCommand::ZoomIn: session_.zoomIn(); return true;
-        case ShellCommand::ZoomOut: session_.zoomOut(); return true;
-        case ShellCommand::ActualSize: session_.resetZoom(); return true;
+        case ShellCommand::SaveAsPDF: session_.documentCommands().saveAsPDF(); return true;
+        case ShellCommand::ZoomIn: session_.documentCommands().zoomIn(); return true;
+        case ShellCommand::ZoomOut: session_.documentCommands().zoomOut(); return true;
+        case ShellCommand::ActualSize: session_.documentCommands().resetZoom(); return true;
         case ShellCommand::Reload: session_.reload(); return true;
         case ShellCommand::Back: session_.goBack(); return true;
         case ShellCommand::Forward: session_.goForward(); return true;
@@ -193,8 +196,8 @@ bool BrowserShellBridge::perform(ShellCommand command) {
         case ShellCommand::ReopenClosedTab: session_.reopenClosedTab(); return true;
         case ShellCommand::ShowAllHistory: library_->show(BrowserLibrarySection::History); return true;
         case ShellCommand::ShowBookmarks: library_->show(BrowserLibrarySection::Bookmarks); return true;
-        case ShellCommand::ClearBrowsingData: session_.presentClearData(); return true;
-        case ShellCommand::AddBookmark: session_.requestAddBookmark(); return true;
+        case ShellCommand::ClearBrowsingData: session_.sheets().presentClearData(); return true;
+        case ShellCommand::AddBookmark: session_.sheets().requestAddBookmark(); return true;
         case ShellCommand::Downloads: session_.openInternalPage(BrowserInternalPage::Downloads); return true;
         case ShellCommand::NewIncognitoWindow: incognito_->open(); return true;
         default: return false;
@@ -231,18 +234,18 @@ bool BrowserShellBridge::performIncognito(BrowserSession& incognito, ShellComman
         case ShellCommand::CloseTab: incognito.closeActiveTab(); return true;
         case ShellCommand::CloseWindow: incognito_->close(); return true;
         case ShellCommand::Print:
-            if (incognito.hasActiveWebPage()) incognito.printActivePage();
+            if (incognito.hasActiveWebPage()) incognito.documentCommands().print();
             return true;
-        case ShellCommand::SaveAsPDF: incognito.saveActivePageAsPDF(); return true;
-        case ShellCommand::ZoomIn: incognito.zoomIn(); return true;
-        case ShellCommand::ZoomOut: incognito.zoomOut(); return true;
-        case ShellCommand::ActualSize: incognito.resetZoom(); return true;
+        case ShellCommand::SaveAsPDF: incognito.documentCommands().saveAsPDF(); return true;
+        case ShellCommand::ZoomIn: incognito.documentCommands().zoomIn(); return true;
+        case ShellCommand::ZoomOut: incognito.documentCommands().zoomOut(); return true;
+        case ShellCommand::ActualSize: incognito.documentCommands().resetZoom(); return true;
         case ShellCommand::Reload: incognito.reload(); return true;
         case ShellCommand::Back: incognito.goBack(); return true;
         case ShellCommand::Forward: incognito.goForward(); return true;
         case ShellCommand::Home: incognito.goHome(); return true;
         case ShellCommand::ReopenClosedTab: incognito.reopenClosedTab(); return true;
-        case ShellCommand::AddBookmark: incognito.requestAddBookmark(); return true;
+        case ShellCommand::AddBookmark: incognito.sheets().requestAddBookmark(); return true;
         case ShellCommand::Downloads: incognito.openInternalPage(BrowserInternalPage::Downloads); return true;
         // History, the bookmark list, clearing data and the rest stay with the shell.
         default: return false;
@@ -361,7 +364,7 @@ BrowserWindowActions BrowserShellBridge::windowActions(BrowserSession& owner) {
         if (!self) return;
         BrowserPDFSaver::save(data, suggestedName, self->downloads_.state().directory, QApplication::activeWindow(),
                               [session](const QString& message) {
-                                  if (session) session->showNotice(message);
+                                  if (session) session->notices().show(message);
                               });
     };
     return actions;

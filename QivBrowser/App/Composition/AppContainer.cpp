@@ -50,12 +50,6 @@ namespace {
 
 constexpr double defaultWindowWidth = 1280;
 
-QString versionText(const AppBundle& bundle) {
-    const auto value = bundle.infoValue(AppBundle::shortVersionKey);
-    if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty()) return QStringLiteral("0");
-    return value->toString();
-}
-
 }  // namespace
 
 AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Options options, QObject* parent)
@@ -63,7 +57,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     startupDeadline_ = options_.services.clock->now() + std::chrono::seconds(2);
     // A bundle without a usable backend address stops the start before the
     // browser's engine is brought up for nothing.
-    AppServicesFactory::environment(bundle);
+    const AppEnvironment environment = AppServicesFactory::environment(bundle);
     sidebarStore_ = std::make_unique<SettingsSidebarPreferenceStore>(settings);
     shell_ = std::make_unique<ShellState>(*sidebarStore_, ShellAccountSummary::placeholder(),
                                           SidebarDestination::Browser, defaultWindowWidth);
@@ -76,7 +70,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
                                   .identifier = bundle.identifier,
                                   .openExternally = [this](const QUrl& url) { return openExternally(url); }},
         *shell_);
-    appVersion_ = versionText(bundle);
+    appVersion_ = QString::fromStdString(environment.appVersion);
 
     openAction_ = new NotificationOpenAction(this);
     poster_ = new UserNotificationPoster([] {}, *options_.services.sleeper, options_.notifications, this);
@@ -118,7 +112,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
         };
         return new AccountPageView(*accountCenter_, *shell_, frame, appVersion_, copy, *options_.services.sleeper);
     });
-    buildSettings(settings, bundle);
+    buildSettings(settings, environment);
     buildSearchAndTranslation();
 
     browser_->loadStores(*poster_);
@@ -133,7 +127,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 
     // Launch: the background work, then the account session.
     account_->start(services_->startBackgroundTasks);
-    startUpdates(bundle);
+    startUpdates(environment);
     startPromotions(settings);
     startBrowserConfiguration();
 }
@@ -179,20 +173,14 @@ bool AppContainer::openExternally(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundle) {
+void AppContainer::buildSettings(KeyValueStore& settings, const AppEnvironment& environment) {
     hotkeyRegistrar_ = std::make_unique<XcbHotkeyRegistrar>();
     settingsStore_ = std::make_unique<KeyValueSettingsStore>(settings);
     autostartEntry_ = std::make_unique<AutostartEntryController>(QCoreApplication::applicationFilePath());
     notificationStatus_ =
         std::make_unique<NotificationStatusReader>(QDBusConnection::sessionBus(), *options_.services.sleeper);
-    const auto infoText = [&bundle](const char* key) {
-        const auto value = bundle.infoValue(key);
-        if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty()) return QStringLiteral("0");
-        return value->toString();
-    };
     // The distribution's release ("12", "24.04"): what a user knows the system by.
-    const SettingsAppInfo app{infoText(AppBundle::shortVersionKey), infoText(AppBundle::buildVersionKey),
-                              QSysInfo::productVersion()};
+    const SettingsAppInfo app{appVersion_, QString::number(environment.appBuild), QSysInfo::productVersion()};
     QPointer<AccountSession> session(session_);
     SettingsServices::AccountID accountID = [session]() -> QCoro::Task<std::optional<std::string>> {
         std::optional<std::string> id;
@@ -279,13 +267,11 @@ std::unique_ptr<BrowserTranslationModel> AppContainer::makeTranslation() {
         });
 }
 
-void AppContainer::startUpdates(const AppBundle& bundle) {
+void AppContainer::startUpdates(const AppEnvironment& environment) {
     updateTransport_ = std::make_unique<NetworkUpdateFeedTransport>(*options_.services.sleeper);
+    // 0 stands for a build without a number.
     std::optional<std::int64_t> build;
-    if (const auto value = bundle.infoValue(AppBundle::buildVersionKey);
-        value && value->typeId() == QMetaType::QString) {
-        build = AboutModel::parseBuild(value->toString());
-    }
+    if (environment.appBuild > 0) build = environment.appBuild;
     QPointer<AccountSession> session(session_);
     updater_ = new UpdateController(
         UpdateController::Collaborators{

@@ -6,6 +6,7 @@
 #include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
+#include "DataKit/Environment/AppEnvironment.h"
 #include "QivBrowser/App/Composition/BrowserLifecycle.h"
 #include "QivBrowser/App/Services/AppServices.h"
 #include "QivBrowser/App/Services/AppServicesFactory.h"
@@ -192,11 +193,11 @@ Q_SIGNALS:
     void remoteConfigurationApplied(const AppConfig& config);
 
 private:
-    void buildSettings(KeyValueStore& settings, const AppBundle& bundle);
+    void buildSettings(KeyValueStore& settings, const AppEnvironment& environment);
     void startPromotions(KeyValueStore& settings);
     void buildSearchAndTranslation();
     std::unique_ptr<BrowserTranslationModel> makeTranslation();
-    void startUpdates(const AppBundle& bundle);
+    void startUpdates(const AppEnvironment& environment);
     void startBrowserConfiguration();
 
     Options options_;

@@ -5,7 +5,9 @@
 #include "BrowserFeature/Search/BrowserSearchModel.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
@@ -595,7 +597,7 @@ TEST_F(AppContainerEndToEnd, ClearingDataFromTheCollectionsPageShowsTheSheetOver
     EXPECT_EQ(sheet->size(), library->size());
     EXPECT_FALSE(showAndGrab(view, QStringLiteral("app-container-collections-clear-data")).isNull());
     // Dismissed there, it leaves the page usable again.
-    container->browser().dismissModal();
+    container->browser().sheets().dismissModal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !library->modalHost()->isVisible(); }, qiv::test::patienceMs));
 }
 
@@ -663,8 +665,8 @@ TEST_F(AppContainerEndToEnd, AFailedPDFSaveIsReportedInTheWindowThatAskedForIt) 
         BrowserSession* other;
     };
     for (const Case& c : {Case{"incognito", &secret, &normal}, Case{"main", &normal, &secret}}) {
-        normal.dismissNotice(normal.state().notice ? normal.state().notice->id : 0);
-        secret.dismissNotice(secret.state().notice ? secret.state().notice->id : 0);
+        normal.notices().dismiss(normal.state().notice ? normal.state().notice->id : 0);
+        secret.notices().dismiss(secret.state().notice ? secret.state().notice->id : 0);
         ASSERT_TRUE(static_cast<bool>(c.asking->actions().savePDF)) << c.name;
         c.asking->actions().savePDF(QStringLiteral("page.pdf"), QByteArray("%PDF-1.7"));
         QFileDialog* dialog = owner.findChild<QFileDialog*>();

@@ -1,3 +1,4 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
@@ -45,7 +46,7 @@ public:
     // Each key changes the page's zoom the way its command does.
     void expectZoomKeysWork(BrowserSession& browser, const char* where) {
         SCOPED_TRACE(where);
-        browser.resetZoom();
+        browser.documentCommands().resetZoom();
         ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs));
         double before = browser.activeZoom();
         for (const char* keys : {"ctrl+equal", "ctrl+plus", "ctrl+KP_Add"}) {

@@ -7,6 +7,7 @@
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
+#include "SettingsFeature/Hotkeys/HotkeyKeys.h"
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/HotkeyKeyCap.h"
@@ -44,6 +45,11 @@ constexpr double shortcutPageButtonRadius = 10;
 constexpr double shortcutPageRecordingRadius = 12;
 constexpr double shortcutPageRecordingLine = 1.5;
 constexpr int shortcutPagePlaceholderInset = 13;
+
+QString shortcutPageRecordingText() {
+    return SettingsStrings::hotkeyRecording(HotkeyKeys::label(QStringLiteral("escape")),
+                                            HotkeyKeys::label(QStringLiteral("delete")));
+}
 
 void shortcutPageRecolour(QLabel& label, QivColorToken colour) {
     qivForeground(label, colour);
@@ -336,7 +342,7 @@ void ShortcutSettingsView::follow() {
                 look.secondLine = *error;
                 look.secondColour = QivColors::Text::danger;
             } else {
-                look.secondLine = SettingsStrings::hotkeyRecording();
+                look.secondLine = shortcutPageRecordingText();
                 look.secondColour = QivColors::Brand::focus;
             }
             for (const QString& cap : linuxNames(model_.heldModifiers())) look.caps.push_back({cap, true, false});
@@ -358,7 +364,7 @@ void ShortcutSettingsView::follow() {
         static_cast<QGraphicsOpacityEffect*>(row.graphicsEffect())->setOpacity(enabled ? 1.0 : dimmedOpacity);
         QString accessible = title(action) + QStringLiteral("，");
         if (isRecording) {
-            accessible += SettingsStrings::hotkeyRecording();
+            accessible += shortcutPageRecordingText();
         } else {
             accessible += combo ? combo->display() : SettingsStrings::hotkeyUnset();
         }

@@ -361,9 +361,9 @@ void SettingsPageView::buildGeneral() {
     tray->addRow(trayRow);
     onChange([&model, trayRow] {
         const bool shown = model.trayShown();
-        trayRow->titleLabel()->setText(shown ? SettingsStrings::menuBarInfo() : SettingsStrings::menuBarUnavailable());
+        trayRow->titleLabel()->setText(shown ? SettingsStrings::menuBarInfo() : SettingsStrings::trayUnavailable());
         trayRow->setSubtitle(shown ? SettingsStrings::menuBarInfoSubtitle()
-                                   : SettingsStrings::menuBarUnavailableSubtitle());
+                                   : SettingsStrings::trayUnavailableSubtitle());
     });
     stack->addWidget(tray);
 }

@@ -140,7 +140,7 @@ TEST_F(ShortcutSettingsViewTest, RecordingShowsHeldModifiersAndSwallowsARefusedP
     EXPECT_TRUE(view->monitor().isInstalled());
     EXPECT_TRUE(world.hotkeys.held.empty()) << "nothing grabbed while recording";
     EXPECT_TRUE(row(A::OpenSearch).look().recording);
-    EXPECT_EQ(row(A::OpenSearch).secondLine(), SettingsStrings::hotkeyRecording());
+    EXPECT_EQ(row(A::OpenSearch).secondLine(), QStringLiteral("正在录制… 请按下新的组合键，Esc 取消，Backspace 清除"));
     EXPECT_EQ(row(A::OpenSearch).look().secondColour, QivColors::Brand::focus);
     ASSERT_EQ(row(A::OpenSearch).capTexts(), QStringList{"…"});
     EXPECT_TRUE(row(A::OpenSearch).caps().front()->muted());

@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
@@ -429,7 +430,7 @@ void BrowserDownloadsPage::copyLink(const std::string& id) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(record->sourceURL->toString(QUrl::FullyEncoded));
-    session_.showNotice(fromUtf8(Text::linkCopied));
+    session_.notices().show(fromUtf8(Text::linkCopied));
 }
 
 void BrowserDownloadsPage::confirmClear() {

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Kit/CardList.h"
@@ -125,7 +126,7 @@ QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
     incognito->setEnabled(bool(model_.session().actions().openIncognito));
     menu->addAction(QStringLiteral("拷贝链接"), menu, [&model, url] {
         QGuiApplication::clipboard()->setText(url.toString(QUrl::FullyEncoded));
-        model.session().noteLinkCopied();
+        model.session().documentCommands().noteLinkCopied();
     });
     menu->addSeparator();
     if (isBookmark) {

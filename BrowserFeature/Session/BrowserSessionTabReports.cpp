@@ -1,42 +1,15 @@
-// The session's public operations that belong to one of its objects: the
-// notices, the prompts, the sheets, the document commands, the active tab's page history,
-// and reports handed to the tab they name.
+// The session's operations on its tabs' objects: the active tab's page
+// history, the tabs' requests for a prompt or a find command, and reports
+// handed to the tab they name.
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
-#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
-#include "BrowserFeature/Session/BrowserSheets.h"
 
 namespace qiv {
 
-// Forwarded to the notices, the prompts, the sheets and the document commands.
+// What a tab asks of its window (BrowserTabHost).
 
-void BrowserSession::showNotice(const QString& text, const std::optional<BrowserNoticeAction>& action) {
-    notices_->show(text, action);
-}
-void BrowserSession::dismissNotice(int noticeID) {
-    notices_->dismiss(noticeID);
-}
-void BrowserSession::performNoticeAction(const BrowserNoticeAction& action) {
-    notices_->perform(action);
-}
-
-QString BrowserSession::externalOpenMessage() const {
-    return prompts_->externalOpenMessage();
-}
-void BrowserSession::confirmExternalOpen() {
-    prompts_->confirmExternalOpen();
-}
-void BrowserSession::cancelExternalOpen() {
-    prompts_->cancelExternalOpen();
-}
-void BrowserSession::confirmFormPrompt() {
-    prompts_->confirmFormPrompt();
-}
-void BrowserSession::cancelFormPrompt() {
-    prompts_->cancelFormPrompt();
-}
 void BrowserSession::askFormConfirmation(const BrowserFormPrompt& prompt) {
     prompts_->requestFormConfirmation(prompt);
 }
@@ -45,98 +18,6 @@ void BrowserSession::tellFormNotSent() {
 }
 void BrowserSession::askExternalOpen(const QUrl& url) {
     prompts_->requestExternalOpen(url);
-}
-
-BrowserClearDataModel& BrowserSession::clearData() {
-    return sheets_->clearData();
-}
-void BrowserSession::editBookmark(const QUrl& url) {
-    sheets_->editBookmark(url);
-}
-void BrowserSession::removeBookmark(const QUrl& url) {
-    sheets_->removeBookmark(url);
-}
-void BrowserSession::presentClearData() {
-    sheets_->presentClearData();
-}
-void BrowserSession::requestAddBookmark() {
-    sheets_->requestAddBookmark();
-}
-std::optional<QString> BrowserSession::saveBookmark(const BrowserBookmarkDraft& draft) {
-    return sheets_->saveBookmark(draft);
-}
-std::optional<QUrl> BrowserSession::bookmarkURL(const QString& text) {
-    return BrowserSheets::bookmarkURL(text);
-}
-void BrowserSession::dismissModal() {
-    sheets_->dismissModal();
-}
-void BrowserSession::presentSettings() {
-    sheets_->presentSettings();
-}
-void BrowserSession::requestTranslation() {
-    sheets_->requestTranslation();
-}
-std::vector<BrowserShortcut> BrowserSession::shortcuts() const {
-    return sheets_->shortcuts();
-}
-bool BrowserSession::canAddShortcut() const {
-    return sheets_->canAddShortcut();
-}
-void BrowserSession::requestAddShortcut() {
-    sheets_->requestAddShortcut();
-}
-void BrowserSession::editShortcut(const QUrl& url) {
-    sheets_->editShortcut(url);
-}
-std::optional<QString> BrowserSession::saveShortcut(const BrowserBookmarkDraft& draft) {
-    return sheets_->saveShortcut(draft);
-}
-void BrowserSession::removeShortcut(const QUrl& url) {
-    sheets_->removeShortcut(url);
-}
-
-void BrowserSession::zoomIn() {
-    document_->zoomIn();
-}
-void BrowserSession::zoomOut() {
-    document_->zoomOut();
-}
-void BrowserSession::resetZoom() {
-    document_->resetZoom();
-}
-void BrowserSession::printActivePage() {
-    document_->print();
-}
-void BrowserSession::saveActivePageAsPDF() {
-    document_->saveAsPDF();
-}
-std::optional<QUrl> BrowserSession::shareableURL() const {
-    return document_->shareableURL();
-}
-void BrowserSession::noteLinkCopied() {
-    document_->noteLinkCopied();
-}
-void BrowserSession::shareByMail(const QUrl& address) {
-    prompts_->shareByMail(address);
-}
-void BrowserSession::toggleBookmark() {
-    document_->toggleBookmark();
-}
-void BrowserSession::showFind() {
-    document_->showFind();
-}
-void BrowserSession::updateFindQuery(const QString& text) {
-    document_->updateFindQuery(text);
-}
-void BrowserSession::findNext() {
-    document_->findNext();
-}
-void BrowserSession::findPrevious() {
-    document_->findPrevious();
-}
-void BrowserSession::closeFind() {
-    document_->closeFind();
 }
 void BrowserSession::performFindCommand(BrowserFindCommand command) {
     document_->perform(command);
