@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qiv::test {
 
@@ -33,8 +33,10 @@ struct AccessListEntry {
 
 enum class AccessListKind { Access, Default };
 
-// Sets the list; 0 or the error (ENOTSUP where the file system keeps none).
-inline int setAccessList(const std::filesystem::path& path, std::initializer_list<AccessListEntry> entries,
+// Sets the list, its entries in the kernel's order (owner, users, owning
+// group, groups, mask, everyone); 0 or the error (ENOTSUP where the file
+// system keeps none).
+inline int setAccessList(const std::filesystem::path& path, const std::vector<AccessListEntry>& entries,
                          AccessListKind kind = AccessListKind::Access) {
     std::string bytes;
     const auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };

@@ -270,168 +270,80 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
 // by the files it shapes, not by itself.
 TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnAccessListLetsAnotherUserWrite) {
     using Entry = test::AccessListEntry;
+    using ListKind = test::AccessListKind;
     const std::uint32_t nobody = otherUser;
     const std::uint32_t otherGroup = 65534;
     const auto module = [](const fs::path& base) {
         write(base / "lib" / "module.so", "module");
         return base / "lib" / "module.so";
     };
-    if (const fs::path probe = module(root / "probe"); test::setAccessList(probe, {{Entry::Owner, 6},
-                                                                                   {Entry::User, 4, nobody},
-                                                                                   {Entry::OwningGroup, 4},
-                                                                                   {Entry::Mask, 4},
-                                                                                   {Entry::Others, 4}}) == ENOTSUP)
+    if (test::setAccessList(module(root / "probe"), {{Entry::Owner, 6}, {Entry::OwningGroup, 4}, {Entry::Others, 4}}) ==
+        ENOTSUP)
         GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
-    const auto listed = [](const fs::path& at, std::initializer_list<Entry> entries,
-                           test::AccessListKind kind = test::AccessListKind::Access) {
-        EXPECT_EQ(test::setAccessList(at, entries, kind), 0) << at;
+    // A folder's list: its owner, one more entry, its owning group, the mask and everyone.
+    const auto folderList = [](Entry extra, std::uint16_t owningGroup = 5, std::uint16_t mask = 7) {
+        std::vector<Entry> entries{{Entry::Owner, 7}, {Entry::OwningGroup, owningGroup}, {Entry::Mask, mask},
+                                   {Entry::Others, 5}};
+        // In the kernel's order: a named user after the owner, a named group after the owning group.
+        entries.insert(entries.begin() + (extra.tag == Entry::User ? 1 : 2), extra);
+        return entries;
     };
     struct Row {
         const char* name;
-        std::function<fs::path(const fs::path& base)> layout;
+        // What carries the list, relative to base: "lib" or "lib/module.so".
+        std::string listed;
+        std::vector<Entry> entries;
         std::optional<Kind> problem;
-        std::string named;
+        ListKind kind = ListKind::Access;
+        // The module is made only after the list was set (a default list shapes it).
+        bool moduleAfter = false;
+        // Reached through a link to its folder.
+        bool throughLink = false;
         Holders holders = sharedGroup;
     };
     const std::vector<Row> rows = {
-        {"a folder a named user may write",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 7, nobody},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         Kind::WritableThroughAccessList, "lib"},
-        {"a folder a named group may write",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Group, 7, otherGroup},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         Kind::WritableThroughAccessList, "lib"},
-        {"a module a named user may write",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(path, {{Entry::Owner, 6},
-                           {Entry::User, 6, nobody},
-                           {Entry::OwningGroup, 4},
-                           {Entry::Mask, 6},
-                           {Entry::Others, 4}});
-             return path;
-         },
-         Kind::WritableThroughAccessList, "lib/module.so"},
-        {"a link to a folder a named user may write",
-         [&](const fs::path& base) {
-             module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 7, nobody},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             fs::create_directories(base / "bin");
-             fs::create_directory_symlink(base / "lib", base / "bin" / "lib");
-             return base / "bin" / "lib" / "module.so";
-         },
-         Kind::WritableThroughAccessList, "lib"},
-        {"a folder whose owning group may write through its list",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 5, nobody},
-                                   {Entry::OwningGroup, 7},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         Kind::WritableThroughAccessList, "lib"},
-        {"a folder the owner's own entry lets write",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 7, ::geteuid()},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         std::nullopt, ""},
-        {"a folder a named user may only read",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 5, nobody},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Mask, 5},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         std::nullopt, ""},
-        {"a named user's write taken away by the mask",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::User, 7, nobody},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Mask, 5},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         std::nullopt, ""},
-        {"a named group of the owner alone",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib", {{Entry::Owner, 7},
-                                   {Entry::OwningGroup, 5},
-                                   {Entry::Group, 7, otherGroup},
-                                   {Entry::Mask, 7},
-                                   {Entry::Others, 5}});
-             return path;
-         },
-         std::nullopt, "", privateGroup},
-        {"a folder with a default list alone",
-         [&](const fs::path& base) {
-             const fs::path path = module(base);
-             listed(base / "lib",
-                    {{Entry::Owner, 7},
-                     {Entry::User, 7, nobody},
-                     {Entry::OwningGroup, 5},
-                     {Entry::Mask, 7},
-                     {Entry::Others, 5}},
-                    test::AccessListKind::Default);
-             return path;
-         },
-         std::nullopt, ""},
-        {"a module made after its folder's default list let another user write new files",
-         [&](const fs::path& base) {
-             fs::create_directories(base / "lib");
-             listed(base / "lib",
-                    {{Entry::Owner, 7},
-                     {Entry::User, 7, nobody},
-                     {Entry::OwningGroup, 5},
-                     {Entry::Mask, 7},
-                     {Entry::Others, 5}},
-                    test::AccessListKind::Default);
-             return module(base);
-         },
-         Kind::WritableThroughAccessList, "lib/module.so"},
+        {"a folder a named user may write", "lib", folderList({Entry::User, 7, nobody}),
+         Kind::WritableThroughAccessList},
+        {"a folder a named group may write", "lib", folderList({Entry::Group, 7, otherGroup}),
+         Kind::WritableThroughAccessList},
+        {"a module a named user may write", "lib/module.so",
+         {{Entry::Owner, 6}, {Entry::User, 6, nobody}, {Entry::OwningGroup, 4}, {Entry::Mask, 6}, {Entry::Others, 4}},
+         Kind::WritableThroughAccessList},
+        {"a link to a folder a named user may write", "lib", folderList({Entry::User, 7, nobody}),
+         Kind::WritableThroughAccessList, ListKind::Access, false, true},
+        {"a folder whose owning group may write through its list", "lib", folderList({Entry::User, 5, nobody}, 7),
+         Kind::WritableThroughAccessList},
+        {"a folder the owner's own entry lets write", "lib", folderList({Entry::User, 7, ::geteuid()}), std::nullopt},
+        {"a folder a named user may only read", "lib", folderList({Entry::User, 5, nobody}, 5, 5), std::nullopt},
+        {"a named user's write taken away by the mask", "lib", folderList({Entry::User, 7, nobody}, 5, 5),
+         std::nullopt},
+        {"a named group of the owner alone", "lib", folderList({Entry::Group, 7, otherGroup}), std::nullopt,
+         ListKind::Access, false, false, privateGroup},
+        {"a folder with a default list alone", "lib", folderList({Entry::User, 7, nobody}), std::nullopt,
+         ListKind::Default},
+        {"a module made after its folder's default list let another user write new files", "lib",
+         folderList({Entry::User, 7, nobody}), Kind::WritableThroughAccessList, ListKind::Default, true},
     };
     int index = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path base = root / ("listed-" + std::to_string(++index));
-        fs::create_directories(base);
-        const fs::path path = row.layout(base);
+        fs::create_directories(base / "lib");
+        fs::path path = row.moduleAfter ? base / "lib" / "module.so" : module(base);
+        std::string named = row.listed;
+        const fs::path listed = base / row.listed;
+        ASSERT_EQ(test::setAccessList(listed, row.entries, row.kind), 0) << listed;
+        if (row.moduleAfter) module(base);
+        if (row.throughLink) {
+            fs::create_directories(base / "bin");
+            fs::create_directory_symlink(base / "lib", base / "bin" / "lib");
+            path = base / "bin" / "lib" / "module.so";
+        }
+        if (row.problem == Kind::WritableThroughAccessList && row.moduleAfter) named = "lib/module.so";
         const auto result = WebEngineModuleFile::trusted(path, ::geteuid(), [&](gid_t) { return row.holders; });
         EXPECT_EQ(problemOf(result), row.problem);
-        if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result); problem && !row.named.empty()) {
-            EXPECT_TRUE(fs::equivalent(problem->path, base / row.named)) << problem->path;
+        if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result)) {
+            EXPECT_TRUE(fs::equivalent(problem->path, base / named)) << problem->path;
             EXPECT_FALSE(problem->writer.empty());
         }
     }
