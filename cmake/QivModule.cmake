@@ -201,14 +201,15 @@ function(qiv_add_module_tests module)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# Each source of a target built in unity batches checked again on its own, for
-# its syntax only: inside a batch a source compiles when a neighbour before it
-# included what it uses, which a build without batches (scripts/build) then
-# fails on. The check reuses the target's precompiled header, its flags and
-# its generated moc files, and leaves an empty object per source
-# (cmake/qiv-syntax-only), so a source is checked again only when it or a
-# header it reads changes. Targets left out of the build (the benchmarks)
-# have their sources checked all the same.
+# An object of its own for each source of a target built in unity batches,
+# compiled for its syntax only: inside a batch a source compiles when a
+# neighbour before it included what it uses, which a build without batches
+# (scripts/build) then fails on. scripts/check-sources-alone builds those of
+# the sources that may lean on a neighbour. They reuse the target's
+# precompiled header, its flags and its generated moc files, and leave an
+# empty object (cmake/qiv-syntax-only), so a source is checked again only when
+# it or a header it reads changes. Targets left out of the build (the
+# benchmarks) get them too.
 function(qiv_check_sources_alone)
   if(NOT QIV_CHECK_SOURCES_ALONE)
     return()
@@ -245,7 +246,8 @@ function(qiv_check_sources_alone)
       continue()
     endif()
     set(check ${target}.alone)
-    add_library(${check} OBJECT ${sources})
+    # Built only where scripts/check-sources-alone asks for a source.
+    add_library(${check} OBJECT EXCLUDE_FROM_ALL ${sources})
     # Qt's targets ask for position-independent code, which the headers were
     # precompiled with.
     set_target_properties(${check} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
