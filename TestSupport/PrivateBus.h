@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport/Patience.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -69,7 +70,8 @@ public:
     QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
 
 private:
-    QTemporaryDir folder_;
+    // Its sockets must fit a local socket's address, whatever TMPDIR is.
+    QTemporaryDir folder_{QString::fromStdString((TemporaryFolder::temporaryBase() / "qiv-bus-XXXXXX").string())};
     QProcess daemon_;
     QString address_;
 };

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,11 +18,20 @@ public:
     enum class Reach { Owner, EveryUser };
 
     explicit TemporaryFolder(Reach reach = Reach::Owner) {
-        std::error_code error;
-        std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        if (error || (reach == Reach::EveryUser && !everyUserMayPass(base))) base = "/tmp";
+        std::filesystem::path base = temporaryBase();
+        if (reach == Reach::EveryUser && !everyUserMayPass(base)) base = "/tmp";
         std::string pattern = (base / "qiv-tunnel-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+
+    // The system's temporary folder, unless its path is so long that the
+    // sockets tests make a few folders down could not be listened on (a
+    // local socket's address holds about a hundred bytes): then /tmp.
+    static std::filesystem::path temporaryBase() {
+        constexpr std::size_t longestBase = 40;
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        return error || base.string().size() > longestBase ? std::filesystem::path("/tmp") : base;
     }
     ~TemporaryFolder() {
         std::error_code ignored;

@@ -44,9 +44,10 @@ bool instanceFolderMade(const QString& folder) {
 }
 
 // Whether a socket named `name` in `folder` fits an address of a local
-// socket; a longer one could not be listened on (a long TMPDIR, say).
+// socket; a longer one could not be listened on (a long TMPDIR, say). Qt
+// listens on paths two bytes shorter than the address holds.
 bool instanceSocketFits(const QString& folder, const QString& name) {
-    constexpr auto longest = sizeof(sockaddr_un::sun_path) - 1;
+    constexpr auto longest = sizeof(sockaddr_un::sun_path) - 2;
     return std::size_t(QFile::encodeName(QDir(folder).filePath(name)).size()) <= longest;
 }
 

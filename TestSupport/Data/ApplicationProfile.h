@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QString>
@@ -32,7 +33,8 @@ public:
     void restoreWebTab(const std::optional<QUrl>& url) const;
 
 private:
-    QTemporaryDir folder_;
+    // Its sockets must fit a local socket's address, whatever TMPDIR is.
+    QTemporaryDir folder_{QString::fromStdString((TemporaryFolder::temporaryBase() / "qiv-profile-XXXXXX").string())};
     QProcessEnvironment environment_;
     std::filesystem::path browserFolder_;
 };

@@ -45,7 +45,8 @@ Outcome runSelfInside(const std::vector<std::string>& arguments, const std::stri
         outcome.skipReason = "network namespace test skipped: " + whyNot;
         return outcome;
     }
-    TemporaryFolder folder;
+    // The programs run as other users must reach into it.
+    TemporaryFolder folder(TemporaryFolder::Reach::EveryUser);
     const auto farLog = folder.path() / "far.log";
     const auto work = folder.path() / "work";
     std::filesystem::create_directories(work);
