@@ -102,8 +102,12 @@ bool WebPageDialog::canWaitOver(const QWidget* view) {
     // engine's call waits in it while the user is away, and every page of
     // every window stands still meanwhile (the engine asks for the answer
     // synchronously); any other window would hold them unseen.
+    // Before any window of ours has had the keyboard (the program came up
+    // behind another), the one the page is shown in is where the user will
+    // first look.
     const QWindow* inUse = windowInUse();
-    return (inUse ? inUse : lastWindowInUse().data()) == window->windowHandle();
+    if (!inUse) inUse = lastWindowInUse().data();
+    return !inUse || inUse == window->windowHandle();
 }
 
 WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText,
