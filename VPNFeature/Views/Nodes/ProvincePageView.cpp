@@ -39,6 +39,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qiv {
 
@@ -174,18 +176,25 @@ public:
 
     void setFields(std::vector<ProvinceCard::Fields> fields) {
         fields_ = std::move(fields);
-        std::map<std::string, const ProvinceCard::Fields*> wanted;
-        for (const ProvinceCard::Fields& each : fields_) wanted.emplace(each.province.provinceCode, &each);
+        // Updating a card can move the keyboard and with it the grid, which
+        // places the cards anew: nothing of the cards' map is held across a
+        // call out.
+        std::map<std::string, ProvinceCard::Fields> wanted;
+        for (const ProvinceCard::Fields& each : fields_) wanted.emplace(each.province.provinceCode, each);
+        std::vector<ProvinceCard*> gone;
+        std::vector<std::pair<ProvinceCard*, ProvinceCard::Fields>> kept;
         for (auto it = made_.begin(); it != made_.end();) {
             const auto found = wanted.find(it->first);
             if (found == wanted.end()) {
-                retire(it->second);
+                gone.push_back(it->second);
                 it = made_.erase(it);
                 continue;
             }
-            it->second->setFields(*found->second);
+            kept.emplace_back(it->second, found->second);
             ++it;
         }
+        for (ProvinceCard* card : gone) retire(card);
+        for (const auto& [card, each] : kept) card->setFields(each);
         place();
     }
 

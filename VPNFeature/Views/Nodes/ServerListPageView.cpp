@@ -26,6 +26,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qiv {
 
@@ -107,19 +109,25 @@ public:
             rowHeights_.push_back(rowHeight);
             top += rowHeight + grid.spacing;
         }
-        // The cards of tiles that went, or whose fields changed.
-        std::map<std::string, const Tile*> wanted;
-        for (const Tile& tile : tiles_) wanted.emplace(tile.id(), &tile);
+        // The cards of tiles that went, or whose fields changed. Updating a
+        // card can move the keyboard and with it the grid, which places the
+        // cards anew: nothing of the cards' map is held across a call out.
+        std::map<std::string, Tile> wanted;
+        for (const Tile& tile : tiles_) wanted.emplace(tile.id(), tile);
+        std::vector<ServerTile*> gone;
+        std::vector<std::pair<ServerTile*, Tile>> changed;
         for (auto it = made_.begin(); it != made_.end();) {
             const auto found = wanted.find(it->first);
             if (found == wanted.end()) {
-                retire(it->second);
+                gone.push_back(it->second);
                 it = made_.erase(it);
                 continue;
             }
-            if (!(it->second->fields() == *found->second)) update_(*it->second, *found->second);
+            if (!(it->second->fields() == found->second)) changed.emplace_back(it->second, found->second);
             ++it;
         }
+        for (ServerTile* card : gone) retire(card);
+        for (const auto& [card, tile] : changed) update_(*card, tile);
         updateGeometry();
         place();
     }
