@@ -82,22 +82,23 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
     return reply;
 }
 
-// The profile's folders; the engine writes the profile's last state a moment
-// after the profile went, so they are removed once that is done.
+// The profile's folders. The engine writes the profile's last state a
+// moment after the profile went, so they go only once the process ends and
+// the engine with it, rather than each test waiting out that moment.
 class WindowEngineProfileFolder {
 public:
     ~WindowEngineProfileFolder() {
         // An off-the-record profile wrote nothing.
-        if (QDir(folder_.path()).isEmpty()) return;
-        QTest::qWait(int(std::chrono::milliseconds(WebEnginePageFactory::lateWritesDelay).count()));
-        folder_.remove();
+        if (QDir(folder_->path()).isEmpty()) return;
+        static std::vector<std::unique_ptr<QTemporaryDir>> removedAtExit;
+        removedAtExit.push_back(std::move(folder_));
     }
     WebEngineStorageFolders folders() const {
-        return {folder_.filePath(QStringLiteral("data")), folder_.filePath(QStringLiteral("cache"))};
+        return {folder_->filePath(QStringLiteral("data")), folder_->filePath(QStringLiteral("cache"))};
     }
 
 private:
-    QTemporaryDir folder_;
+    std::unique_ptr<QTemporaryDir> folder_ = std::make_unique<QTemporaryDir>();
 };
 
 // How the window stands: the main window's card over the normal scope, or
