@@ -281,7 +281,7 @@ function(qiv_check_sources_alone)
       target_precompile_headers(${check} REUSE_FROM ${donor})
     elseif(own_header)
       target_precompile_headers(${check} REUSE_FROM ${target})
-    elseif(TARGET QivPrecompiledLibrary)
+    elseif(excluded AND TARGET QivPrecompiledLibrary)
       # A target with no header of its own (a benchmark): the libraries' one,
       # built with the same flags, spares parsing Qt anew for each source.
       target_precompile_headers(${check} REUSE_FROM QivPrecompiledLibrary)
