@@ -273,6 +273,12 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen)
             xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+n")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows(app).size() == 2; }, qiv::test::patienceMs))
             << readLog(log);
+        // The keys go to the new window once it has the keyboard, which a
+        // busy machine may give it only a moment after it shows.
+        QStringList incognito = shownWindows(app);
+        for (const QString& window : before) incognito.removeAll(window);
+        ASSERT_EQ(incognito.size(), 1) << incognito.join(u' ').toStdString();
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), incognito.front()}));
         ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
                              pages.url("/ticking").toString()}));
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
