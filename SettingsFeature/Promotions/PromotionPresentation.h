@@ -97,8 +97,9 @@ public:
     // The moment is right: in front, the window shown, no modal of the host,
     // not busy, and the user quiet for a while.
     bool canPresent() const;
-    // The spec's busy rule and the user's own work: a modal layer of any
-    // feature, or typed text not yet sent. Ends a shown promotion too.
+    // Something else holds the user: the VPN busy, typing, the browser's or
+    // any feature's modal layer, the account at work, or typed text not yet
+    // sent. Ends a shown promotion too.
     bool isBusy() const;
 
     // Shows `ad` and returns once it is gone: whether it was seen (a second
