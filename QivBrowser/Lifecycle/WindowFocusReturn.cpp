@@ -37,6 +37,12 @@ bool WindowFocusReturn::eventFilter(QObject* watched, QEvent* event) {
     if (!focusReturnCounts(widget)) return false;
     if (type == QEvent::WindowActivate) {
         keyboardWindow_ = &widget;
+        // Sent before Qt settles the focus: a window that lost track of its own
+        // keeps the keyboard itself rather than giving it to its first field.
+        if (widget.windowType() == Qt::Window) {
+            const QWidget* focus = widget.focusWidget();
+            if (!focus || !focus->isVisible()) widget.setFocus(Qt::ActiveWindowFocusReason);
+        }
     } else if (type == QEvent::Show) {
         windowShown(widget);
     } else {

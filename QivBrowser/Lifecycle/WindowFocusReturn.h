@@ -20,7 +20,9 @@ namespace qiv {
 // window meanwhile, when the window to return to is hidden or minimised, when
 // the application was not active as the window opened, or when the closing
 // window did not have the keyboard or the application is no longer active as
-// it closes (closed from a task bar while another program is in front). Watches the
+// it closes (closed from a task bar while another program is in front). A
+// window activated with no control of its own holding the focus (by a click, a
+// window manager or a resize) keeps the keyboard itself too. Watches the
 // showing and hiding of top-level windows through an application event filter.
 // Main thread; one for the application.
 class WindowFocusReturn : public QObject {

@@ -254,6 +254,59 @@ TEST_P(WindowFocusReturnX11, AWindowClosedFromATaskBarLeavesTheKeyboardWithThePr
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
 }
 
+// The main window comes to the front again after another program had the
+// keyboard, and the field that had the focus has gone meanwhile (its page
+// changed): the window keeps the keyboard itself, its shortcuts work, and
+// typing reaches no field, least of all the title bar's search field, which
+// comes first in the window's focus chain.
+TEST_P(WindowFocusReturnX11, AWindowActivatedWithNoFieldOfItsOwnKeepsTheKeyboardItself) {
+    WindowFocusReturn focusReturn;
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("主窗口"));
+    auto* layout = new QVBoxLayout(&main);
+    auto* search = new QLineEdit(&main);
+    auto* field = new QLineEdit(&main);
+    layout->addWidget(search);
+    layout->addWidget(field);
+    int settingsOpened = 0;
+    auto* settings = new QAction(&main);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, &main, [&] { ++settingsOpened; });
+    main.addAction(settings);
+    main.setGeometry(40, 40, 480, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
+    EXPECT_EQ(QApplication::focusWidget(), &main) << "shown with no field chosen, the window has the keyboard";
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, test::patienceMs));
+
+    ForeignWindow other;
+    ASSERT_TRUE(other.made());
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(other.id())}),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, test::patienceMs));
+    if (GetParam().dialog) {
+        field->hide();
+    } else {
+        delete field;
+        field = nullptr;
+    }
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(main.winId())}),
+              0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
+    EXPECT_EQ(QApplication::focusWidget(), &main);
+    // The shortcut after the letter: once it is heard, the letter has been delivered too.
+    press("a");
+    press("ctrl+comma");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsOpened == 1; }, test::patienceMs)) << "Ctrl+, reaches the window";
+    EXPECT_TRUE(search->text().isEmpty()) << "the search field took " << search->text().toStdString();
+    EXPECT_FALSE(search->hasFocus());
+}
+
 std::string focusReturnCaseName(const ::testing::TestParamInfo<FocusReturnCase>& info) {
     QString name = QString::fromLatin1(info.param.name);
     name.remove(QLatin1Char('-'));
