@@ -5,6 +5,7 @@
 #include "CoreKit/Hex.h"
 #include "CoreKit/JSONCoding.h"
 #include "DevBackend/BackendState.h"
+#include "DevBackend/HostileSeed.h"
 #include "DevBackend/WireReply.h"
 
 #include <QtCore/QByteArray>
@@ -249,6 +250,7 @@ void DevBackend::State::loadFixtures() {
     } catch (const std::exception& error) {
         throw std::runtime_error("fixtures in " + folder.string() + " do not fit: " + error.what());
     }
+    if (options.hostile) hostile::seedContent(*this);
 }
 
 std::string DevBackend::State::passwordHash(const std::string& uid, const std::string& password) const {
@@ -265,7 +267,9 @@ Account& DevBackend::State::createAccount(Date now) {
     std::transform(account.inviteCode.begin(), account.inviteCode.end(), account.inviteCode.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::string uid = account.uid;
-    return accounts.emplace(uid, std::move(account)).first->second;
+    Account& added = accounts.emplace(uid, std::move(account)).first->second;
+    if (options.hostile) hostile::seedAccount(*this, added);
+    return added;
 }
 
 DevBackend::IssuedSession DevBackend::State::issueSession(const std::string& uid, const std::string& deviceId,

@@ -63,6 +63,8 @@ struct BackendOptions {
     SpeedtestEcho::Faults echoFaults;
     // Keeps every request read, for tests (a long run keeps none).
     bool recordsRequests = false;
+    // Seeds what a hostile peer would send (HostileSeed.h): for measuring by hand.
+    bool hostile = false;
 };
 
 // A local peer of the service for development and end-to-end tests: the whole

@@ -69,8 +69,16 @@ int main(int argc, char* argv[]) {
         QStringLiteral("What the speed-test echo does to the packets it returns, joined by commas: drop:<n> (every "
                        "n-th), duplicate, alter (a changed byte), delay:<ms>."),
         QStringLiteral("faults"));
+    const QCommandLineOption hostileOption(
+        QStringLiteral("hostile"),
+        QStringLiteral("Serve what a hostile peer would, to measure the application by hand (also when the environment "
+                       "has QIV_DEVBACKEND_HOSTILE=1): 5,000 FAQ entries, campaigns and notices, a country of 5,000 "
+                       "servers each in a city of its own, and for every new account 5,000 devices and tickets of 300 "
+                       "messages of colour emoji, of keycaps, of joined chains and one with a lone surrogate "
+                       "(\\ud83d). Names and titles take keycaps, chains, 400 emoji, a 5,000-character name and the "
+                       "lone surrogate in turn."));
     parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption, echoPortOption,
-                       echoFaultOption});
+                       echoFaultOption, hostileOption});
     // Every usage error ends with status 2, the same whichever check finds it.
     const auto usageError = [](const std::string& message) {
         std::cerr << "qiv-devbackend: " << message << "\nTry 'qiv-devbackend --help'.\n";
@@ -83,6 +91,8 @@ int main(int argc, char* argv[]) {
     }
 
     BackendOptions options;
+    // scripts/run starts the backend itself: the environment reaches it.
+    options.hostile = parser.isSet(hostileOption) || qEnvironmentVariable("QIV_DEVBACKEND_HOSTILE") == QStringLiteral("1");
     bool valid = false;
     const uint port = parser.value(portOption).toUInt(&valid);
     if (!valid || port > 65535) return usageError("the port must be a number from 0 to 65535");

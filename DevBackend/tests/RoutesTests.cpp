@@ -3,6 +3,8 @@
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
 
+#include <QtCore/QString>
+
 #include <poll.h>
 
 namespace qiv {
@@ -202,6 +204,57 @@ TEST(TunnelProbeSwitch, WithoutItTheFixturesProbeAndExitIPHostStay) {
     const WireReply profile = device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"auto"})");
     EXPECT_EQ(profile.data()["probe"]["urls"], json({"https://probe.qiv.example/generate_204"}));
     EXPECT_EQ(profile.data()["exit_ip_host"], "ip.qiv.example");
+}
+
+// Seeded as a hostile peer would answer: every list thousands long in one
+// page, a ticket of 300 long colour messages within the reply limit, and an
+// unpaired surrogate escape that breaks only its own text.
+TEST(HostileSeed, ServesThousandsOfEachListAndALoneSurrogate) {
+    test::ManualClock clock;
+    devbackend::BackendOptions options;
+    options.hostile = true;
+    test::RunningDevBackend backend(clock, options);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    // The lone surrogate is the one escape the test's reader refuses: read as U+FFFD.
+    const auto read = [](const WireReply& reply) {
+        std::string body = reply.body;
+        // The writer sends every other character as UTF-8: each escape here is the seed's.
+        for (std::size_t at = body.find("\\ud83d"); at != std::string::npos; at = body.find("\\ud83d", at))
+            body.replace(at, 6, "\\ufffd");
+        return json::parse(body, nullptr, false).value("data", json());
+    };
+    struct List {
+        const char* path;
+        const char* field;
+        std::size_t atLeast;
+    };
+    for (const List& list : std::vector<List>{{"/app/v1/devices", "devices", 5001},
+                                              {"/app/v1/operations/content/faqs", "items", 5000},
+                                              {"/app/v1/operations/content/campaigns", "items", 5000},
+                                              {"/app/v1/operations/content/notices", "items", 5000},
+                                              {"/app/v1/nodes", "nodes", 5000}}) {
+        SCOPED_TRACE(list.path);
+        const WireReply reply = device.send("GET", list.path);
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_NE(reply.body.find(R"(\ud83d)"), std::string::npos) << "one record carries the lone surrogate";
+        const json data = read(reply);
+        ASSERT_TRUE(data.is_object()) << reply.body.substr(0, 200);
+        EXPECT_GE(data[list.field].size(), list.atLeast);
+    }
+    const WireReply tickets = device.send("GET", "/app/v1/operations/tickets");
+    ASSERT_EQ(tickets.status, 200);
+    EXPECT_LT(tickets.body.size(), std::size_t(8) << 20) << "under the client's reply limit";
+    const json items = read(tickets)["items"];
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0]["id"], "hostile-emoji");
+    ASSERT_EQ(items[0]["data"]["messages"].size(), 300u);
+    const std::string longest = items[0]["data"]["messages"][299]["text"];
+    EXPECT_LE(QString::fromStdString(longest).toUcs4().size(), 6000) << "within the characters the client keeps";
+    EXPECT_LE(QString::fromStdString(longest).size(), 12000);
+    EXPECT_GT(QString::fromStdString(longest).size(), 11900);
+    EXPECT_EQ(items[3]["id"], "hostile-lone");
+    EXPECT_EQ(items[3]["data"]["messages"][0]["text"], "前 \uFFFD 后");
 }
 
 TEST_F(Routes, OperationsContentPagesThroughItsCursor) {

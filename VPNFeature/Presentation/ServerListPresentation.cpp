@@ -3,7 +3,11 @@
 #include "DomainKit/VPN/ServerOrder.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace qiv {
 
@@ -41,9 +45,12 @@ std::vector<Node> ServerListPresentation::nodes(const std::optional<NodeCatalog>
 
 std::vector<QString> ServerListPresentation::cities(const std::vector<Node>& nodes) {
     std::vector<QString> result;
+    // Looked up, not searched: a catalogue may name thousands of cities.
+    QSet<QString> seen;
     for (const Node& node : nodes) {
         QString city = NodeListPresentation::displayCity(node);
-        if (city.isEmpty() || std::find(result.begin(), result.end(), city) != result.end()) continue;
+        if (city.isEmpty() || seen.contains(city)) continue;
+        seen.insert(city);
         result.push_back(std::move(city));
     }
     return result;
@@ -154,10 +161,10 @@ ServerListPresentation::Page ServerListPresentation::page(const VPNNodeChoiceSta
     page.city = shownCity(all, chosenCity);
     page.chips = chips(all);
     const std::optional<std::string> pinnedId = places.pinnedServerId();
+    std::set<std::string> tiled;
     for (Node& node : filtered(all, page.city)) {
         // One tile per server, even should the catalogue name one twice.
-        if (std::any_of(page.tiles.begin(), page.tiles.end(), [&](const Tile& t) { return t.id() == node.nodeId; }))
-            continue;
+        if (!tiled.insert(node.nodeId).second) continue;
         const bool pinning = places.pinningId == QStringLiteral("node:") + QString::fromStdString(node.nodeId);
         const bool pinned = pinnedId == node.nodeId;
         page.tiles.push_back(Tile{std::move(node), pinned, pinning, page.anyPinning});

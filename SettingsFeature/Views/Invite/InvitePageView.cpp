@@ -10,6 +10,7 @@
 #include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivMeasuredRowsInSight.h"
 #include "DesignKit/Views/QivPlainText.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Invite/InviteModel.h"
@@ -35,6 +36,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+
+#include <memory>
+#include <vector>
 
 namespace qiv {
 
@@ -429,27 +433,40 @@ QWidget* InvitePageView::makeCampaigns() {
     stack->setSpacing(12);
     stack->addWidget(
         makeSettingsLabel(SettingsStrings::inviteCampaignsTitle(), QivTypography::cardTitle, QivColors::Text::primary));
-    for (const OperationsContent& campaign : model_.activeCampaigns()) {
-        auto* entry = new QWidget;
-        entry->setObjectName(QStringLiteral("inviteCampaign-") + QString::fromStdString(campaign.id));
-        auto* lines = new QVBoxLayout(entry);
-        lines->setContentsMargins(0, 8, 0, 8);
-        lines->setSpacing(4);
-        // The backend's texts: the title cut to the card, the body wrapped anywhere it must; both bounded.
-        auto* title =
-            new QivElidedLabel(boundedText(campaign.title, &displayText::singleLine, nameBound, QStringLiteral("…")));
-        qivTextStyle(*title, QivTypography::bodyMedium);
-        qivForeground(*title, QivColors::Text::primary);
-        title->setObjectName(QStringLiteral("inviteCampaignTitle"));
-        lines->addWidget(title);
-        auto* body = new QivBreakingLabel(
-            boundedText(campaign.body, &displayText::withoutDropped, conversationMessageBound, QStringLiteral("…")));
-        qivTextStyle(*body, QivTypography::caption);
-        qivForeground(*body, QivColors::Text::secondary);
-        body->setObjectName(QStringLiteral("inviteCampaignBody"));
-        lines->addWidget(body);
-        stack->addWidget(invitePageDivided(entry));
-    }
+    // However many campaigns the server sends, only the entries in sight are
+    // made and measured, as the column scrolls.
+    const auto campaigns = std::make_shared<const std::vector<OperationsContent>>(model_.activeCampaigns());
+    const int estimate =
+        int(QivTypography::bodyMedium.lineHeight + QivTypography::caption.lineHeight) + 1 + 2 * 8 + 4;
+    auto* entries = new QivMeasuredRowsInSight(
+        int(campaigns->size()), estimate, [campaigns](int index, QWidget* parent) -> QWidget* {
+            const OperationsContent& campaign = (*campaigns)[std::size_t(index)];
+            auto* entry = new QWidget;
+            entry->setObjectName(QStringLiteral("inviteCampaign-") + QString::fromStdString(campaign.id));
+            auto* lines = new QVBoxLayout(entry);
+            lines->setContentsMargins(0, 8, 0, 8);
+            lines->setSpacing(4);
+            // The backend's texts: the title cut to the card, the body wrapped anywhere it must; both bounded.
+            auto* title = new QivElidedLabel(
+                boundedText(campaign.title, &displayText::singleLine, nameBound, QStringLiteral("…")));
+            qivTextStyle(*title, QivTypography::bodyMedium);
+            qivForeground(*title, QivColors::Text::primary);
+            title->setObjectName(QStringLiteral("inviteCampaignTitle"));
+            lines->addWidget(title);
+            auto* body = new QivBreakingLabel(boundedText(campaign.body, &displayText::withoutDropped,
+                                                          conversationMessageBound, QStringLiteral("…")));
+            qivTextStyle(*body, QivTypography::caption);
+            qivForeground(*body, QivColors::Text::secondary);
+            body->setObjectName(QStringLiteral("inviteCampaignBody"));
+            lines->addWidget(body);
+            QWidget* divided = invitePageDivided(entry);
+            divided->setParent(parent);
+            return divided;
+        });
+    entries->setObjectName(QStringLiteral("inviteCampaignRows"));
+    entries->setSpacing(stack->spacing());
+    entries->setVisible(!campaigns->empty());
+    stack->addWidget(entries);
     auto* bind = new QWidget;
     auto* row = new QHBoxLayout(bind);
     row->setContentsMargins(0, 8, 0, 0);

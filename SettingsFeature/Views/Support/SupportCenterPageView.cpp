@@ -7,6 +7,7 @@
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivMeasuredRowsInSight.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
@@ -31,6 +32,11 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace qiv {
 
@@ -225,6 +231,13 @@ void SupportCenterPageView::rebuild() {
     supportPageClear(*channelsSlot_);
     makeChannels();
 
+    // The list is made anew: the same list opens where the old one stood.
+    SupportFAQModel& faq = model_.faq();
+    const QString faqShows = faq.query().trimmed() + (faq.showsAll() ? QStringLiteral("\n*") : QString());
+    int faqTop = 0;
+    if (auto* old = faqSlot_->findChild<QScrollArea*>(QStringLiteral("supportFAQList"));
+        old && old->property("shows").toString() == faqShows)
+        faqTop = old->verticalScrollBar()->value();
     supportPageClear(*faqSlot_);
     auto* header = new QWidget;
     header->setFixedHeight(30 + 16);
@@ -234,7 +247,6 @@ void SupportCenterPageView::rebuild() {
         makeSettingsLabel(SettingsStrings::faqTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
         Qt::AlignTop);
     headerRow->addStretch(1);
-    SupportFAQModel& faq = model_.faq();
     if (faq.canShowAll() || faq.showsAll()) {
         auto* toggle =
             new SettingsButton(faq.showsAll() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
@@ -247,7 +259,26 @@ void SupportCenterPageView::rebuild() {
         headerRow->addWidget(toggle, 0, Qt::AlignTop);
     }
     faqSlot_->layout()->addWidget(header);
-    static_cast<QVBoxLayout*>(faqSlot_->layout())->addWidget(makeFAQContent(), 1);
+    QWidget* faqContent = makeFAQContent();
+    static_cast<QVBoxLayout*>(faqSlot_->layout())->addWidget(faqContent, 1);
+    // Laid out now rather than on the next turn: the rows in sight are made
+    // at once, for the keyboard to come back to below.
+    if (faqSlot_->isVisible()) {
+        faqContent->show();
+        faqSlot_->layout()->activate();
+        if (auto* rows = faqContent->findChild<QivMeasuredRowsInSight*>()) rows->parentWidget()->layout()->activate();
+    }
+    if (auto* list = faqSlot_->findChild<QScrollArea*>(QStringLiteral("supportFAQList"))) {
+        list->setProperty("shows", faqShows);
+        // Once the new list is laid out far enough down.
+        QScrollBar* bar = list->verticalScrollBar();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        if (faqTop > 0)
+            *once = connect(bar, &QScrollBar::rangeChanged, bar, [bar, faqTop, once](int, int maximum) {
+                bar->setValue(std::min(faqTop, maximum));
+                if (maximum >= faqTop) QObject::disconnect(*once);
+            });
+    }
 
     if (model_.chatEnabled()) {
         delete unavailable_.data();
@@ -397,14 +428,28 @@ QWidget* SupportCenterPageView::makeFAQContent() {
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 0, 0, 8);
     stack->setSpacing(0);
-    for (const OperationsContent& entry : visible) {
-        const std::string id = entry.id;
-        auto* row = new FAQRow(entry, faq.expanded() == id, [model, id] {
-            if (model) model->toggle(id);
+    // However many entries the server sends, only the rows in sight are made:
+    // a closed row is as high as its toggle, the open one is measured.
+    const std::optional<std::string> expanded = faq.expanded();
+    const auto entries = std::make_shared<const std::vector<OperationsContent>>(visible);
+    auto* rows = new QivMeasuredRowsInSight(
+        int(entries->size()), FAQRow::toggleHeight,
+        [entries, expanded, model](int index, QWidget* parent) -> QWidget* {
+            const OperationsContent& entry = (*entries)[std::size_t(index)];
+            const std::string id = entry.id;
+            auto* row = new FAQRow(entry, expanded == id, [model, id] {
+                if (model) model->toggle(id);
+            }, parent);
+            row->setObjectName(QStringLiteral("faqRow-") + supportPageText(id));
+            return row;
+        },
+        [entries, expanded](int index, int) -> std::optional<int> {
+            if (expanded == (*entries)[std::size_t(index)].id) return std::nullopt;
+            return FAQRow::toggleHeight;
         });
-        row->setObjectName(QStringLiteral("faqRow-") + supportPageText(id));
-        stack->addWidget(row);
-    }
+    rows->setObjectName(QStringLiteral("supportFAQRows"));
+    rows->setFocusOf([](QWidget& row) -> QWidget* { return static_cast<FAQRow&>(row).toggleButton(); });
+    stack->addWidget(rows);
     if (faq.canLoadMore()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));

@@ -1,3 +1,5 @@
+#include "DesignKit/Views/QivBreakingLabel.h"
+#include "DesignKit/Views/QivMeasuredRowsInSight.h"
 #include "DesignKit/Views/QivToast.h"
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Invite/InviteModel.h"
@@ -10,6 +12,7 @@
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Patience.h"
@@ -21,9 +24,15 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -255,6 +264,87 @@ TEST_F(InvitePageViewTest, AHostileCodeIsBoundedAndPlainInTheSteps) {
         EXPECT_TRUE(label->toolTip().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;"))) << label->toolTip().left(80).toStdString();
     }
     EXPECT_EQ(steps, 1);
+}
+
+// However many campaigns the invitation carries, the page makes and measures
+// only the entries in sight of its column: five and five thousand make as
+// many entries and lay out as many texts in a page of one size, when opened,
+// scrolled to the end and resized; the last entry and the bind row after it
+// are reached by scrolling.
+TEST_F(InvitePageViewTest, TheCampaignsMakeOnlyTheEntriesInSight) {
+    struct Seen {
+        int made = 0;
+        int measured = 0;
+        int layouts = 0;
+    };
+    std::map<std::string, std::vector<Seen>> seen;
+    for (const test::HostileCount& count : test::hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        host.reset();
+        OperationsInvite invite = invitePageTestInvite();
+        invite.campaigns.clear();
+        for (int i = 0; i < count.records; ++i) {
+            OperationsContent campaign;
+            campaign.id = "c" + std::to_string(i);
+            campaign.title = "活动 " + std::to_string(i);
+            campaign.body = std::to_string(i) + " " + QString(80, QChar(u'\u6D3B')).toStdString();
+            invite.campaigns.push_back(campaign);
+        }
+        world.operations->inviteSteps.push_back({.value = invite});
+        // Loaded once already: coming into view shows what is held.
+        if (model.invite()) test::runTask(model.load());
+        open(QSize(1040, 480), false);
+        auto* rows = child<QivMeasuredRowsInSight>(QStringLiteral("inviteCampaignRows"));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->count(), count.records);
+        QScrollArea* column = nullptr;
+        for (QWidget* above = rows->parentWidget(); above && !column; above = above->parentWidget())
+            column = qobject_cast<QScrollArea*>(above);
+        ASSERT_NE(column, nullptr);
+        const auto note = [&](const char* stage) {
+            Seen now{rows->made(), rows->measured(), 0};
+            for (auto* label : rows->findChildren<QLabel*>())
+                if (auto* text = dynamic_cast<QivBreakingLabel*>(label)) now.layouts += text->layoutCount();
+            seen[stage].push_back(now);
+            if (std::string(stage) != "scrolled")
+                EXPECT_LT(rows->made(), 5) << stage << ": the page shows fewer than five entries";
+        };
+        note("opened");
+        grab(QStringLiteral("campaigns-%1").arg(count.records));
+
+        // The last entry and the bind row after it.
+        QScrollBar* bar = column->verticalScrollBar();
+        for (int pass = 0; pass < 3; ++pass) {
+            bar->setValue(bar->maximum());
+            invitePageTestSettle();
+        }
+        QWidget* last = child<QWidget>(QStringLiteral("inviteCampaign-c%1").arg(count.records - 1));
+        ASSERT_NE(last, nullptr);
+        const QRect lastInView(last->mapTo(column->viewport(), QPoint()), last->size());
+        EXPECT_TRUE(column->viewport()->rect().contains(lastInView));
+        auto* bind = child<QWidget>(QStringLiteral("inviteBindOpen"));
+        EXPECT_TRUE(column->viewport()->rect().contains(bind->mapTo(column->viewport(), bind->rect().center())));
+        if (count.records > 20) EXPECT_EQ(child<QWidget>(QStringLiteral("inviteCampaign-c0")), nullptr);
+        note("scrolled");
+        grab(QStringLiteral("campaigns-%1-end").arg(count.records));
+
+        bar->setValue(0);
+        invitePageTestSettle();
+        host->resize(1200, 480);
+        invitePageTestSettle();
+        note("resized");
+    }
+    // At the end all five entries are in sight; of five thousand as many as the view shows.
+    ASSERT_EQ(seen["scrolled"].size(), 2u);
+    EXPECT_LE(seen["scrolled"][1].made, 6);
+    for (const char* stage : {"opened", "resized"}) {
+        SCOPED_TRACE(stage);
+        const std::vector<Seen>& counts = seen[stage];
+        ASSERT_EQ(counts.size(), 2u);
+        EXPECT_EQ(counts[0].made, counts[1].made);
+        EXPECT_EQ(counts[0].layouts, counts[1].layouts);
+    }
+    EXPECT_EQ(seen["opened"][0].measured, seen["opened"][1].measured);
 }
 
 TEST_F(InvitePageViewTest, StackedAndFailed) {

@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivMeasuredRowsInSight.h"
 #include "DesignKit/Views/QivToast.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
 #include "DomainKit/DomainError.h"
@@ -22,6 +23,7 @@
 #include "ShellFeature/State/ShellState.h"
 #include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Patience.h"
@@ -32,8 +34,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace qiv {
 namespace {
@@ -331,6 +336,92 @@ TEST_F(SupportCenterPageViewTest, FAQFailureRetryAndEmpty) {
         texts << label->text();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("暂无常见问题")));
+}
+
+// However many FAQ entries the server sends, the list (shown whole, or the
+// search's results) makes only the rows in sight: five and five thousand make
+// as many rows and measure as many in a view of one size, when opened,
+// scrolled to the end, with the last entry open and resized; the open entry
+// keeps its place, and Tab goes from row to row.
+TEST_F(SupportCenterPageViewTest, TheFAQMakesOnlyTheRowsInSight) {
+    struct Seen {
+        int made = 0;
+        int measured = 0;
+    };
+    std::map<std::string, std::vector<Seen>> seen;
+    for (const test::HostileCount& count : test::hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        page.reset();
+        model.faq().reset();
+        ops().contentSteps.push_back(supportPageTestPage(supportPageTestFAQs(1, count.records)));
+        open(QSize(1023, 480));
+        if (model.faq().canShowAll()) click(child<SettingsButton>(QStringLiteral("supportFAQToggleAll")));
+        ASSERT_EQ(int(model.faq().visible().size()), count.records);
+        const auto rows = [&] { return child<QivMeasuredRowsInSight>(QStringLiteral("supportFAQRows")); };
+        const auto list = [&] { return child<QScrollArea>(QStringLiteral("supportFAQList")); };
+        const auto note = [&](const char* stage) {
+            seen[stage].push_back({rows()->made(), rows()->measured()});
+            EXPECT_EQ(int(page->findChildren<FAQRow*>().size()), rows()->made()) << stage;
+        };
+        ASSERT_NE(rows(), nullptr);
+        const int port = list()->viewport()->height();
+        ASSERT_LT(port, 4 * FAQRow::toggleHeight) << "the view shows fewer than five rows";
+        const int inSight = port / FAQRow::toggleHeight + 3;
+        EXPECT_LE(rows()->made(), inSight);
+        note("opened");
+        grab(QStringLiteral("faq-count-%1").arg(count.records));
+
+        // The last entry: scrolled to, made where it belongs, and opened in place.
+        QScrollBar* bar = list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const QString lastName = QStringLiteral("faqRow-f%1").arg(count.records);
+        auto* last = child<FAQRow>(lastName);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(list()->viewport()->rect().contains(QRect(last->mapTo(list()->viewport(), QPoint()), last->size())));
+        if (count.records > 20) EXPECT_EQ(child<FAQRow>(QStringLiteral("faqRow-f1")), nullptr) << "a row scrolled away goes";
+        note("scrolled");
+        click(last->toggleButton());
+        last = child<FAQRow>(lastName);
+        ASSERT_NE(last, nullptr) << "the open entry stays in sight";
+        EXPECT_TRUE(last->expanded());
+        EXPECT_EQ(rows()->measured(), 1) << "only the open entry is laid out to be measured";
+        EXPECT_GE(last->height(), FAQRow::toggleHeight + 2 * (17 + 4));
+        const QRect toggle(last->toggleButton()->mapTo(list()->viewport(), QPoint()), last->toggleButton()->size());
+        EXPECT_TRUE(list()->viewport()->rect().contains(toggle)) << "where it was";
+        note("expanded");
+        grab(QStringLiteral("faq-count-%1-open").arg(count.records));
+        click(last->toggleButton());
+
+        // Tab goes from row to row, down past the rows first in sight.
+        list()->verticalScrollBar()->setValue(0);
+        settle();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), test::patienceMs));
+        child<FAQRow>(QStringLiteral("faqRow-f1"))->toggleButton()->setFocus(Qt::TabFocusReason);
+        for (int step = 2; step <= std::min(count.records, 8); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            supportPageTestSettle();
+            auto* row = child<FAQRow>(QStringLiteral("faqRow-f%1").arg(step));
+            ASSERT_NE(row, nullptr) << step;
+            EXPECT_EQ(QApplication::focusWidget(), row->toggleButton()) << step;
+        }
+
+        // The search's results: every entry matches.
+        search(QStringLiteral("常见问题"));
+        ASSERT_EQ(int(model.faq().visible().size()), count.records);
+        EXPECT_LE(rows()->made(), inSight);
+        note("searched");
+        page->resize(1200, 480);
+        settle();
+        note("resized");
+    }
+    for (const auto& [stage, counts] : seen) {
+        SCOPED_TRACE(stage);
+        ASSERT_EQ(counts.size(), 2u);
+        EXPECT_EQ(counts[0].made, counts[1].made);
+        EXPECT_EQ(counts[0].measured, counts[1].measured);
+    }
 }
 
 // The channels call their operations: the ticket card opens the ticket list,

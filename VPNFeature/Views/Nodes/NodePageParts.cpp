@@ -14,7 +14,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -103,9 +105,13 @@ NodePageChip::NodePageChip(const QString& title, QWidget* parent) : QAbstractBut
     setFixedSize(sizeHint());
 }
 
+int NodePageChip::widthFor(const QString& title) {
+    const double textWidth = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(title);
+    return int(std::ceil(std::min(textWidth, maximumTitleWidth) + 2 * padding));
+}
+
 QSize NodePageChip::sizeHint() const {
-    const double textWidth = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(text());
-    return {int(std::ceil(textWidth + 2 * padding)), int(height)};
+    return {widthFor(text()), int(height)};
 }
 
 bool NodePageChip::hitButton(const QPoint& pos) const {
@@ -124,7 +130,9 @@ void NodePageChip::paintEvent(QPaintEvent*) {
         painter.fillPath(capsule, QivColors::Background::page.color());
     qivTextStyle(painter, QivTypography::labelMedium);
     qivForeground(painter, isChecked() ? QivColors::Text::onPrimary : QivColors::Text::secondary);
-    painter.drawText(bounds, Qt::AlignCenter, text());
+    const QFontMetricsF metrics(QivTypography::labelMedium.font());
+    painter.drawText(bounds, Qt::AlignCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, bounds.width() - 2 * padding)));
     if (hasFocus()) paintNodePageFocusRing(painter, bounds, bounds.height() / 2);
 }
 
@@ -180,6 +188,170 @@ std::pair<std::vector<QPoint>, int> NodePageChipBar::positions(int width) const 
 void NodePageChipBar::place() {
     const auto [at, height] = positions(width());
     for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setGeometry(QRect(at[i], chips_[i]->sizeHint()));
+}
+
+// ---- chip rows
+
+NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(parent), make_(std::move(make)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+    column_ = new QWidget;
+    setWidget(column_);
+    // The scroll area fills what it holds; the card shows through instead.
+    column_->setAutoFillBackground(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+}
+
+void NodePageChipRows::setChips(std::vector<Chip> chips) {
+    if (chips == chips_) return;
+    chips_ = std::move(chips);
+    widths_.clear();
+    widths_.reserve(chips_.size());
+    for (const Chip& chip : chips_) widths_.push_back(NodePageChip::widthFor(chip.title));
+    // The chips whose id went or whose title changed.
+    std::map<QString, QString> titles;
+    for (const Chip& chip : chips_) titles.emplace(chip.id, chip.title);
+    for (auto it = madeChips_.begin(); it != madeChips_.end();) {
+        const auto found = titles.find(it->first);
+        if (found != titles.end() && found->second == it->second->text()) {
+            ++it;
+            continue;
+        }
+        it->second->hide();
+        it->second->setParent(nullptr);
+        it->second->deleteLater();
+        it = madeChips_.erase(it);
+    }
+    flowWidth_ = -1;
+    updateGeometry();
+    place();
+}
+
+std::vector<QAbstractButton*> NodePageChipRows::made() const {
+    std::vector<QAbstractButton*> inOrder;
+    for (const Chip& chip : chips_)
+        if (QAbstractButton* made = this->chip(chip.id)) inOrder.push_back(made);
+    return inOrder;
+}
+
+QAbstractButton* NodePageChipRows::chip(const QString& id) const {
+    const auto found = madeChips_.find(id);
+    return found == madeChips_.end() ? nullptr : found->second;
+}
+
+int NodePageChipRows::rowsHeight(int rows) {
+    return rows <= 0 ? 0 : rows * int(NodePageChip::height) + (rows - 1) * NodePageChipBar::spacing;
+}
+
+int NodePageChipRows::heightForWidth(int width) const {
+    int rows = 0;
+    int x = 0;
+    for (const int w : widths_) {
+        if (rows == 0 || (x > 0 && x + w > width)) {
+            if (++rows >= shownRows) break;
+            x = 0;
+        }
+        x += w + NodePageChipBar::spacing;
+    }
+    return rowsHeight(std::min(rows, shownRows));
+}
+
+QSize NodePageChipRows::sizeHint() const {
+    return {0, heightForWidth(width() > 0 ? width() : QWIDGETSIZE_MAX)};
+}
+
+QSize NodePageChipRows::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void NodePageChipRows::flow(int width) {
+    at_.clear();
+    rowStarts_.clear();
+    at_.reserve(widths_.size());
+    int x = 0;
+    int y = 0;
+    for (std::size_t i = 0; i < widths_.size(); ++i) {
+        if (i == 0) {
+            rowStarts_.push_back(0);
+        } else if (x > 0 && x + widths_[i] > width) {
+            x = 0;
+            y += int(NodePageChip::height) + NodePageChipBar::spacing;
+            rowStarts_.push_back(int(i));
+        }
+        at_.emplace_back(x, y);
+        x += widths_[i] + NodePageChipBar::spacing;
+    }
+    flowWidth_ = width;
+}
+
+void NodePageChipRows::place() {
+    const int width = viewport()->width();
+    if (width != flowWidth_) flow(width);
+    column_->resize(width, rowsHeight(rows()));
+    const int pitch = int(NodePageChip::height) + NodePageChipBar::spacing;
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max(0, top / pitch - 1);
+    const int lastRow = std::min(rows() - 1, (top + viewport()->height()) / pitch + 1);
+    std::map<QString, QAbstractButton*> next;
+    std::vector<std::pair<std::size_t, QAbstractButton*>> shown;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const std::size_t end = row + 1 < rows() ? std::size_t(rowStarts_[std::size_t(row) + 1]) : chips_.size();
+        for (std::size_t i = std::size_t(rowStarts_[std::size_t(row)]); i < end; ++i) {
+            const Chip& value = chips_[i];
+            QAbstractButton* made = chip(value.id);
+            if (made) madeChips_.erase(value.id);
+            else made = make_(value, column_);
+            next.emplace(value.id, made);
+            shown.emplace_back(i, made);
+        }
+    }
+    // The keyboard's chip stays wherever it went.
+    QWidget* focused = QApplication::focusWidget();
+    for (auto& [id, made] : madeChips_) {
+        if (focused && (made == focused || made->isAncestorOf(focused))) {
+            for (std::size_t i = 0; i < chips_.size(); ++i)
+                if (chips_[i].id == id) shown.emplace_back(i, made);
+            next.emplace(id, made);
+            continue;
+        }
+        made->hide();
+        made->setParent(nullptr);
+        made->deleteLater();
+    }
+    madeChips_ = std::move(next);
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QWidget* previous = nullptr;
+    for (const auto& [index, made] : shown) {
+        made->setGeometry(QRect(at_[index], QSize(widths_[index], int(NodePageChip::height))));
+        made->setVisible(true);
+        if (previous) QWidget::setTabOrder(previous, made);
+        previous = made;
+    }
+}
+
+void NodePageChipRows::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The height follows the width.
+    if (height() != heightForWidth(width())) updateGeometry();
+}
+
+bool NodePageChipRows::viewportEvent(QEvent* event) {
+    // Also when the scroll bar comes or goes.
+    if (event->type() == QEvent::Resize) place();
+    return QScrollArea::viewportEvent(event);
+}
+
+bool NodePageChipRows::focusNextPrevChild(bool next) {
+    // Scrolls the chip that takes the keyboard into sight, and makes the row beyond it.
+    const bool moved = QScrollArea::focusNextPrevChild(next);
+    place();
+    return moved;
 }
 
 // ---- placeholder

@@ -3,8 +3,11 @@
 #include "DesignKit/Tokens/QivColorToken.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -61,7 +64,11 @@ public:
 
     static constexpr double height = 30;
     static constexpr double padding = 14;
+    // A title wider than this is cut with "…".
+    static constexpr double maximumTitleWidth = 240;
 
+    // The width of a chip of this title, without making one.
+    static int widthFor(const QString& title);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -95,6 +102,62 @@ private:
     void place();
 
     std::vector<QAbstractButton*> chips_;
+};
+
+// Chips laid out as the chip bar lays them, but at most `shownRows` rows
+// high: further rows scroll in it, and only the chips of the rows in sight
+// (and one row beyond each edge, so the keyboard can move on) are made, so a
+// list of thousands costs its titles' widths, not their widgets. A chip
+// kept in sight stays; the one holding the keyboard stays wherever it is. A
+// chip that goes is hidden and deleted on the next turn, as its press may
+// have led here.
+class NodePageChipRows final : public QScrollArea {
+public:
+    struct Chip {
+        QString id;
+        QString title;
+
+        bool operator==(const Chip&) const = default;
+    };
+    using Make = std::function<QAbstractButton*(const Chip&, QWidget* parent)>;
+
+    explicit NodePageChipRows(Make make, QWidget* parent = nullptr);
+
+    static constexpr int shownRows = 3;
+
+    // A chip whose title changed is made anew.
+    void setChips(std::vector<Chip> chips);
+    int count() const { return int(chips_.size()); }
+    // The chips made now (those in sight), in order.
+    std::vector<QAbstractButton*> made() const;
+    QAbstractButton* chip(const QString& id) const;
+    // How many rows the chips take at the viewport's width.
+    int rows() const { return int(rowStarts_.size()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void flow(int width);
+    void place();
+    static int rowsHeight(int rows);
+
+    Make make_;
+    std::vector<Chip> chips_;
+    std::vector<int> widths_;
+    // At `flowWidth_`: each chip's place, and the first chip of each row.
+    std::vector<QPoint> at_;
+    std::vector<int> rowStarts_;
+    int flowWidth_ = -1;
+    QWidget* column_ = nullptr;
+    std::map<QString, QAbstractButton*> madeChips_;
 };
 
 // Grey cells in the flexible grid where the items will be.

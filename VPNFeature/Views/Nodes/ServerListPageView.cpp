@@ -339,7 +339,17 @@ QWidget* ServerListPageView::buildMainCard() {
     autoRow_->setSubtitle(SLP::autoSubtitle(target_));
     connect(autoRow_, &QAbstractButton::clicked, this, [this] { nodeChoice_.selectServerListAuto(); });
     list->addWidget(autoRow_);
-    chipBar_ = new NodePageChipBar(listPage_);
+    // However many cities the servers name, only the chips in sight are made.
+    chipBar_ = new NodePageChipRows(
+        [this](const NodePageChipRows::Chip& value, QWidget* parent) -> QAbstractButton* {
+            auto* chip = new NodePageChip(value.title, parent);
+            chip->setObjectName(QStringLiteral("chip.") + value.id);
+            chip->setChecked(value.id == shownChip_);
+            const std::optional<QString> city = chipCities_.at(value.id);
+            connect(chip, &QAbstractButton::clicked, this, [this, city] { setCity(city); });
+            return chip;
+        },
+        listPage_);
     chipBar_->setObjectName(QStringLiteral("chips"));
     list->addWidget(chipBar_);
 
@@ -454,25 +464,20 @@ void ServerListPageView::refresh() {
 }
 
 void ServerListPageView::syncChips(const SLP::Page& shown) {
-    const auto& chips = chips_.sync(
-        shown.chips, [](const SLP::CityChip& chip) { return chip.id(); },
-        [this](const SLP::CityChip& value) -> QAbstractButton* {
-            auto* chip = new NodePageChip(value.title, chipBar_);
-            chip->setObjectName(QStringLiteral("chip.") + value.id());
-            connect(chip, &QAbstractButton::clicked, this, [this, city = value.city] { setCity(city); });
-            chip->show();
-            return chip;
-        },
-        [](QAbstractButton& chip, const SLP::CityChip& value) {
-            // "全部 N" counts the servers.
-            if (chip.text() == value.title) return;
-            chip.setText(value.title);
-            chip.setAccessibleName(value.title);
-            chip.setFixedSize(chip.sizeHint());
-        });
-    chipBar_->setChips(chips);
-    chipBar_->setVisible(!chips.empty());
-    for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->setChecked(shown.chips[i].city == shown.city);
+    std::vector<NodePageChipRows::Chip> chips;
+    chips.reserve(shown.chips.size());
+    chipCities_.clear();
+    shownChip_.clear();
+    for (const SLP::CityChip& chip : shown.chips) {
+        // "全部 N" counts the servers.
+        chips.push_back({chip.id(), chip.title});
+        chipCities_.emplace(chip.id(), chip.city);
+        if (chip.city == shown.city) shownChip_ = chip.id();
+    }
+    chipBar_->setChips(std::move(chips));
+    chipBar_->setVisible(!shown.chips.empty());
+    QAbstractButton* chosen = chipBar_->chip(shownChip_);
+    for (QAbstractButton* chip : chipBar_->made()) chip->setChecked(chip == chosen);
 }
 
 void ServerListPageView::syncCards(const SLP::Page& shown) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "VPNFeature/Presentation/ServerListPresentation.h"
 #include "VPNFeature/State/ServerListTarget.h"
 #include "VPNFeature/Views/Nodes/AutoChoiceRow.h"
@@ -9,6 +8,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +70,8 @@ public:
     QLabel* emptyLabel() const { return empty_; }
     AutoRow* autoRow() const { return autoRow_; }
     QWidget* chipBar() const { return chipBar_; }
-    const std::vector<QAbstractButton*>& chips() const { return chips_.widgets(); }
+    // The city chips made now (those in sight of the chip rows), in order.
+    std::vector<QAbstractButton*> chips() const { return chipBar_->made(); }
     QScrollArea* gridScroll() const { return gridScroll_; }
     QWidget* grid() const;
     // The cards made now (those in sight), in grid order.
@@ -128,8 +129,10 @@ private:
     QLabel* empty_ = nullptr;
     QWidget* listPage_ = nullptr;
     AutoRow* autoRow_ = nullptr;
-    NodePageChipBar* chipBar_ = nullptr;
-    QivKeyedWidgets<QString, QAbstractButton> chips_;
+    NodePageChipRows* chipBar_ = nullptr;
+    // Each chip's city (none: every city), and the chip of the city shown.
+    std::map<QString, std::optional<QString>> chipCities_;
+    QString shownChip_;
     QScrollArea* gridScroll_ = nullptr;
     Grid* grid_ = nullptr;
     QLabel* note_ = nullptr;

@@ -886,6 +886,69 @@ TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
     EXPECT_GE(page.note()->mapTo(viewport, QPoint(0, 0)).y(), 0);
 }
 
+// However many cities the servers name, the chips stand in at most three
+// rows that scroll, and only the chips of the rows in sight (and one beyond)
+// are made: five cities and five thousand make as many rows of chips, also
+// after scrolling and resizing; the last city's chip is reached by scrolling
+// and filters the grid on a click, and a long name is cut.
+TEST_F(ServerListPageTest, TheChipsMakeOnlyTheRowsInSight) {
+    const int pitch = int(NodePageChip::height) + NodePageChipBar::spacing;
+    const auto chipRows = [](const ServerListPageView& page) {
+        std::set<int> tops;
+        for (const auto* chip : page.chips()) tops.insert(chip->y());
+        return int(tops.size());
+    };
+    for (const HostileCount& count : hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        finishInFlightWork();
+        NodeCatalog catalog;
+        catalog.countries = {serverListTestCountry("JP", "日本", count.records)};
+        for (int i = 0; i < count.records; ++i)
+            catalog.nodes.push_back(serverListTestNode("n" + std::to_string(i), "节点 " + std::to_string(i), "JP",
+                                                       i == 1 ? std::string(5000, 'W') : "城市 " + std::to_string(i),
+                                                       i));
+        nodes.catalog = catalog;
+        build();
+        runTask(model->nodeChoice().reloadCatalog());
+        ServerListTestHost host(model->nodeChoice(), serverListTestJapan(), false);
+        ASSERT_FALSE(host.shoot(QStringLiteral("chips-%1").arg(count.records)).isNull());
+        ServerListPageView& page = *host.page;
+        auto* bar = static_cast<NodePageChipRows*>(page.chipBar());
+        ASSERT_EQ(bar->count(), count.records + 1) << "全部 and each city";
+        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipBar::spacing);
+        EXPECT_LE(chipRows(page), NodePageChipRows::shownRows + 1);
+        EXPECT_EQ(page.chips().front()->text(), QStringLiteral("全部 %1").arg(count.records));
+        EXPECT_TRUE(page.chips().front()->isChecked());
+        const QAbstractButton* longName = bar->chip(QString(5000, QLatin1Char('W')));
+        ASSERT_NE(longName, nullptr);
+        EXPECT_LE(longName->width(), int(NodePageChip::maximumTitleWidth + 2 * NodePageChip::padding) + 1);
+        EXPECT_LE(longName->geometry().right(), bar->viewport()->width() - 1);
+
+        // The last city: scrolled to, its chip is made in sight and filters the grid.
+        QScrollBar* scroll = bar->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        settle();
+        const QString lastCity = QStringLiteral("城市 %1").arg(count.records - 1);
+        QAbstractButton* last = bar->chip(lastCity);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(bar->viewport()->rect().contains(QRect(last->mapTo(bar->viewport(), QPoint()), last->size())));
+        EXPECT_LE(chipRows(page), NodePageChipRows::shownRows + 1);
+        if (count.records > 200) EXPECT_EQ(bar->chip(QStringLiteral("all")), nullptr) << "a chip scrolled away goes";
+        ASSERT_FALSE(host.shoot(QStringLiteral("chips-%1-end").arg(count.records)).isNull());
+        serverListTestClick(last);
+        EXPECT_EQ(page.city(), lastCity);
+        ASSERT_EQ(serverListTestIds(page), std::vector<std::string>{"n" + std::to_string(count.records - 1)});
+        ASSERT_NE(bar->chip(lastCity), nullptr);
+        EXPECT_TRUE(bar->chip(lastCity)->isChecked());
+
+        host.window.resize(serverListTestWide + QSize(200, 0));
+        settle();
+        EXPECT_LE(chipRows(page), NodePageChipRows::shownRows + 1);
+        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipBar::spacing);
+        if (count.records > 200) EXPECT_LT(int(page.chips().size()), 200);
+    }
+}
+
 // However many servers a peer lists, the grid makes only the cards in sight:
 // five and five thousand make as many rows of cards as a view of one size
 // shows, also after scrolling and resizing; the last server is reached by
