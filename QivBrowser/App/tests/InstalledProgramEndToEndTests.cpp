@@ -413,13 +413,20 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMLeavesARunningDownloadAsTheQuitKeyDoes) 
                           << readLog(log);
             continue;
         }
-        // The confirmation has the keyboard; Return says 下载.
+        // The confirmation has the keyboard; Return says 下载. It shows a
+        // moment after the staging, with no sign outside the window: a Return
+        // that came first went to the page, which does nothing with it, and
+        // is pressed again until the download runs.
         const QStringList windows = shownWindows(app);
         ASSERT_EQ(windows.size(), 1) << windows.join(u' ').toStdString();
-        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.front()}));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        const bool running =
-            QTest::qWaitFor([&] { return downloadState(profile, fileName) == "downloading"; }, qiv::test::patienceMs);
+        const auto isRunning = [&] { return downloadState(profile, fileName) == "downloading"; };
+        const Steady::time_point asking = Steady::now();
+        bool running = false;
+        while (!running && Steady::now() - asking < std::chrono::milliseconds(qiv::test::patienceMs)) {
+            ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.front()}));
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            running = QTest::qWaitFor(isRunning, 3000);
+        }
         if (!running) {
             test::stopProcess(app, 10s);
             ADD_FAILURE() << "the download never ran (its record: \"" << downloadState(profile, fileName)
