@@ -238,8 +238,7 @@ TEST(AppContainerConnectEndToEnd, SIGTERMBringsTheTunnelDownAsTheQuitKeyDoes) {
         QIV_RUN_IN_NETNS();
     }
     const std::vector<QuitWay> ways = {
-        {"the quit key",
-         [](AppScenes& scenes) { QTest::keyClick(&scenes.window(), Qt::Key_Q, Qt::ControlModifier); }},
+        {"the quit key", [](AppScenes& scenes) { QTest::keyClick(&scenes.window(), Qt::Key_Q, Qt::ControlModifier); }},
         {"SIGTERM", [](AppScenes&) { EXPECT_EQ(::kill(::getpid(), SIGTERM), 0); }},
     };
     SystemClock clock;
@@ -255,10 +254,10 @@ TEST(AppContainerConnectEndToEnd, SIGTERMBringsTheTunnelDownAsTheQuitKeyDoes) {
         ApprovedProgram programControl;
         int terminations = 0;
         QStringList refusals;
-        AppDelegate delegate{AppDelegate::Options{
-            .terminate = [&terminations] { ++terminations; },
-            .alert = [&refusals](const QString& title, const QString&) { refusals << title; },
-            .hasTray = {}}};
+        AppDelegate delegate{
+            AppDelegate::Options{.terminate = [&terminations] { ++terminations; },
+                                 .alert = [&refusals](const QString& title, const QString&) { refusals << title; },
+                                 .hasTray = {}}};
         delegate.willFinishLaunching();
         auto container = containerOverTheProgram(settings, programControl, folder, backend, clock, sleeper);
         ASSERT_FALSE(::testing::Test::HasFailure());

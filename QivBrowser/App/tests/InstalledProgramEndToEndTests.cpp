@@ -379,9 +379,9 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMLeavesARunningDownloadAsTheQuitKeyDoes) 
             if (request.path == "/download") {
                 asked = true;
                 reply.headers = {{"Content-Type", "application/octet-stream"},
-                                 {"Content-Disposition", "attachment; filename*=UTF-8''" +
-                                                             QUrl::toPercentEncoding(QString::fromStdString(fileName))
-                                                                 .toStdString()}};
+                                 {"Content-Disposition",
+                                  "attachment; filename*=UTF-8''" +
+                                      QUrl::toPercentEncoding(QString::fromStdString(fileName)).toStdString()}};
                 reply.body = std::string(std::size_t(8) << 20, 'q');
                 reply.trickle = test::Trickle{.pieceSize = std::size_t(64) << 10, .interval = {}, .pace = pace};
             } else if (request.path == "/first") {
@@ -403,9 +403,9 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMLeavesARunningDownloadAsTheQuitKeyDoes) 
         app.start();
         ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
         // The engine hands the download to the program, which stages it and asks the user.
-        const bool staged = QTest::qWaitFor(
-            [&] { return stagedDownloads(profile) > 0 || app.state() == QProcess::NotRunning; },
-            int(std::chrono::milliseconds(pageLimit).count()));
+        const bool staged =
+            QTest::qWaitFor([&] { return stagedDownloads(profile) > 0 || app.state() == QProcess::NotRunning; },
+                            int(std::chrono::milliseconds(pageLimit).count()));
         if (!staged || app.state() == QProcess::NotRunning) {
             test::stopProcess(app, 10s);
             ADD_FAILURE() << "the download was " << (asked ? "asked for but never staged" : "never asked for")
