@@ -1,8 +1,10 @@
 // The application's connect road through the composition: the container over
 // the development backend, the built qiv-tunnel with the stand-in core, inside
-// a network namespace pair (root). Real time throughout.
+// a network namespace pair (root); and its quit with the tunnel up, through
+// the scenes and the delegate as the program wires them. Real time throughout.
 
 #include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Composition/AppScenes.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/Session/AccountSession.h"
@@ -11,6 +13,8 @@
 #include "CoreKit/InMemorySecureStore.h"
 #include "QivBrowser/App/Bridges/VPNShellBridge.h"
 #include "QivBrowser/App/Services/AppServiceGraph.h"
+#include "QivBrowser/Lifecycle/AppDelegate.h"
+#include "QivBrowser/Lifecycle/MainWindow.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "TestSupport/Data/RunningDevBackend.h"
@@ -24,13 +28,24 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace qiv::test {
 namespace {
@@ -77,17 +92,12 @@ struct OffscreenInside {
     }
 };
 
-TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithTheTunnelConfirmedDown) {
-    {
-        OffscreenInside offscreen;
-        QIV_RUN_IN_NETNS();
-    }
-    SystemClock clock;
-    TimerSleeper sleeper;
-    RunningDevBackend backend{clock, backendOptions()};
-    TunnelProgramRun program;
-    ASSERT_TRUE(program.running());
-    TemporaryFolder folder;
+// The container as the program builds it over the namespace's backend and
+// tunnel program (the application's copy of the program described under
+// `folder`, its data there too), signed in with the node catalogue read.
+std::unique_ptr<AppContainer> containerOverTheProgram(KeyValueStore& settings, TunnelProgramControlling& programControl,
+                                                      const TemporaryFolder& folder, const RunningDevBackend& backend,
+                                                      Clock& clock, Sleeper& sleeper) {
     const std::string identifier = "com.example.qiv.connect";
     const std::string provider = identifier + ".PacketTunnel";
     // The application's own copy of the program, as an install describes it.
@@ -101,8 +111,6 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
          "qiv-tunnel.config"}}.dump();
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
 
-    InMemoryKeyValueStore settings;
-    ApprovedProgram programControl;
     AppBundle bundle;
     bundle.identifier = identifier;
     bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
@@ -119,10 +127,63 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
                                                              .notifications = {},
                                                              .browserEngine = test::scriptedBrowserEngine(),
                                                              .memoryPressure = &test::SilentMemoryPressure::make});
-    ASSERT_TRUE(container->services().graph->hasConfigService());
-    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
+    EXPECT_TRUE(container->services().graph->hasConfigService());
+    EXPECT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
     VPNHomeModel& model = container->vpn()->model();
-    ASSERT_TRUE(spinUntil([&] { return model.nodeChoice().state().catalog.has_value(); }, 20s));
+    EXPECT_TRUE(spinUntil([&] { return model.nodeChoice().state().catalog.has_value(); }, 20s));
+    return container;
+}
+
+// Clicks the VPN page's power button in `root` and waits for the tunnel to be
+// connected; the authorisation guide, when it asks, is allowed. Answers how
+// often it asked, or -1 when the tunnel never came up.
+int connectWithThePowerButton(AppContainer& container, QWidget& root) {
+    VPNHomeModel& model = container.vpn()->model();
+    QWidget* power = nullptr;
+    const bool shown = spinUntil(
+        [&] {
+            power = root.findChild<QWidget*>(QStringLiteral("vpn.powerButton"));
+            return power != nullptr && power->isVisible();
+        },
+        5s);
+    EXPECT_TRUE(shown) << "no power button";
+    if (!shown) return -1;
+    QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
+    int guideAnswers = 0;
+    const bool connected = spinUntil(
+        [&] {
+            if (model.state().prompt == VPNPrompt::authorizationGuide() && model.connection().hasPendingDecision()) {
+                ++guideAnswers;
+                model.connection().answerPrompt(true);
+            }
+            return model.state().phase.is(Kind::Connected);
+        },
+        60s);
+    EXPECT_TRUE(connected) << VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()).toStdString();
+    return connected ? guideAnswers : -1;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithTheTunnelConfirmedDown) {
+    {
+        OffscreenInside offscreen;
+        QIV_RUN_IN_NETNS();
+    }
+    SystemClock clock;
+    TimerSleeper sleeper;
+    RunningDevBackend backend{clock, backendOptions()};
+    TunnelProgramRun program;
+    ASSERT_TRUE(program.running());
+    TemporaryFolder folder;
+    InMemoryKeyValueStore settings;
+    ApprovedProgram programControl;
+    auto container = containerOverTheProgram(settings, programControl, folder, backend, clock, sleeper);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    VPNHomeModel& model = container->vpn()->model();
 
     // The power button of the VPN page in the main window's root, through the gate to the model.
     std::vector<TrayStatus> tray;
@@ -136,27 +197,9 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     root.resize(1280, 800);
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root, qiv::test::patienceMs));
-    QWidget* power = nullptr;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            power = root.findChild<QWidget*>(QStringLiteral("vpn.powerButton"));
-            return power != nullptr && power->isVisible();
-        },
-        5s));
-    QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
     // The first connect adds the VPN configuration: the user allows it in the guide.
-    int guideAnswers = 0;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            if (model.state().prompt == VPNPrompt::authorizationGuide() && model.connection().hasPendingDecision()) {
-                ++guideAnswers;
-                model.connection().answerPrompt(true);
-            }
-            return model.state().phase.is(Kind::Connected);
-        },
-        60s))
-        << VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()).toStdString();
-    EXPECT_EQ(guideAnswers, 1);
+    EXPECT_EQ(connectWithThePowerButton(*container, root), 1);
+    ASSERT_TRUE(model.state().phase.is(Kind::Connected));
     EXPECT_EQ(VPNHomePresentation::buttonTitle(model.state()), QStringLiteral("已连接"));
     const QString timerBefore = VPNHomePresentation::timerText(model.state(), model.connection().displayNow());
     waitReal(1500ms);
@@ -176,6 +219,81 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
     window.reset();
     container.reset();
+}
+
+// How the application is asked to quit.
+struct QuitWay {
+    const char* name;
+    std::function<void(AppScenes& scenes)> ask;
+};
+
+// SIGTERM (a logout, the service manager's stop) with the tunnel up takes the
+// road the quit key takes: the tunnel is brought down and confirmed down
+// before the event loop ends, and the tunnel program, the system's, runs on.
+// The scenes and the container then go as the program lets them go. The
+// signal is a real one, to this process, through the delegate's listener.
+TEST(AppContainerConnectEndToEnd, SIGTERMBringsTheTunnelDownAsTheQuitKeyDoes) {
+    {
+        OffscreenInside offscreen;
+        QIV_RUN_IN_NETNS();
+    }
+    const std::vector<QuitWay> ways = {
+        {"the quit key", [](AppScenes& scenes) { QTest::keyClick(&scenes.window(), Qt::Key_Q, Qt::ControlModifier); }},
+        {"SIGTERM", [](AppScenes&) { EXPECT_EQ(::kill(::getpid(), SIGTERM), 0); }},
+    };
+    SystemClock clock;
+    TimerSleeper sleeper;
+    RunningDevBackend backend{clock, backendOptions()};
+    TunnelProgramRun program;
+    ASSERT_TRUE(program.running());
+    const std::string resolverBefore = readText("/etc/resolv.conf");
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TemporaryFolder folder;
+        InMemoryKeyValueStore settings;
+        ApprovedProgram programControl;
+        int terminations = 0;
+        QStringList refusals;
+        AppDelegate delegate{
+            AppDelegate::Options{.terminate = [&terminations] { ++terminations; },
+                                 .alert = [&refusals](const QString& title, const QString&) { refusals << title; },
+                                 .hasTray = {}}};
+        delegate.willFinishLaunching();
+        auto container = containerOverTheProgram(settings, programControl, folder, backend, clock, sleeper);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        auto scenes = std::make_unique<AppScenes>(
+            *container, delegate,
+            AppScenes::Options{.sleeper = &sleeper, .trayHostExists = [] { return false; }, .instance = nullptr});
+        scenes->start();
+        MainWindow& window = scenes->window();
+        ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
+        container->shell().select(SidebarDestination::VPN);
+        ASSERT_GE(connectWithThePowerButton(*container, scenes->shellView()), 0);
+        ASSERT_FALSE(TunnelHost::tunLinks().empty()) << "no tunnel up";
+
+        way.ask(*scenes);
+        ASSERT_TRUE(spinUntil([&] { return terminations > 0; }, 30s)) << "the event loop was never ended";
+        EXPECT_EQ(terminations, 1);
+        EXPECT_TRUE(refusals.isEmpty()) << refusals.join(u' ').toStdString();
+        const auto own = runTask(container->services().graph->tunnel().ownState().readOwn({}));
+        EXPECT_TRUE(!own || TunnelAuthenticationGuard::isDown(*own));
+        EXPECT_TRUE(TunnelHost::tunLinks().empty());
+        EXPECT_EQ(TunnelHost::ruleCount("-4"), 0u);
+        TunnelHost::expectRestored(resolverBefore);
+        EXPECT_TRUE(container->session().state().terminationPending);
+        EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
+        EXPECT_TRUE(program.running()) << "the tunnel program ended with the application";
+        // As the program's entry lets them go once its event loop has ended.
+        scenes.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        container.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -71,13 +72,46 @@ void prepare(QProcess& app, const test::ApplicationProfile& profile, const QStri
     app.setStandardInputFile(QProcess::nullDevice());
 }
 
+// The first entry called `name` under the profile's `folder`, or empty.
+std::filesystem::path findInProfile(const test::ApplicationProfile& profile, const QString& folder,
+                                    const std::string& name) {
+    const std::filesystem::path root = profile.filePath(folder).toStdString();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
+        if (entry.path().filename() == name) return entry.path();
+    return {};
+}
+
 // The tabs file the program writes under the profile's data folder, or empty.
 std::filesystem::path tabsFile(const test::ApplicationProfile& profile) {
-    const std::filesystem::path data = profile.filePath(QStringLiteral("data")).toStdString();
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data, ignored))
-        if (entry.path().filename() == "tabs.json") return entry.path();
+    return findInProfile(profile, QStringLiteral("data"), "tabs.json");
+}
+
+// The state ("downloading", "failed" ...) of the record of `fileName` in the
+// downloads file the program writes, or empty when there is none.
+std::string downloadState(const test::ApplicationProfile& profile, const std::string& fileName) {
+    const std::filesystem::path file = findInProfile(profile, QStringLiteral("data"), "downloads.json");
+    if (file.empty()) return {};
+    const nlohmann::json document = nlohmann::json::parse(std::ifstream(file), nullptr, false);
+    if (!document.is_object() || !document.contains("items") || !document["items"].is_array()) return {};
+    for (const auto& item : document["items"]) {
+        if (item.value("fileName", std::string()) != fileName) continue;
+        // One member, named by the state.
+        const auto state = item.find("state");
+        if (state == item.end() || !state->is_object() || state->size() != 1) return "(unreadable state)";
+        return state->begin().key();
+    }
     return {};
+}
+
+// The download folders the engine's staging holds (each download has one), under the profile's cache.
+std::size_t stagedDownloads(const test::ApplicationProfile& profile) {
+    const std::filesystem::path root = findInProfile(profile, QStringLiteral("cache"), "downloads-staging");
+    if (root.empty()) return 0;
+    std::error_code ignored;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ignored)) count += entry.is_directory();
+    return count;
 }
 
 class InstalledProgramEndToEnd : public ::testing::Test {
@@ -302,6 +336,131 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen)
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << readLog(log);
         EXPECT_EQ(app.exitCode(), 0) << readLog(log);
         std::printf("[ measured ] %s: ended %lld ms after SIGTERM\n", row.name, static_cast<long long>(took.count()));
+    }
+}
+
+// How the program is ended, over its main window.
+struct EndingCase {
+    const char* name;
+    std::function<bool(QProcess& app, const QString& window)> end;
+};
+
+// A download running in the main window and an incognito window open when the
+// program is ended: SIGTERM ends it within the bound and leaves the download
+// as the quit key does. Its record stays as downloading, for the next start
+// to say it was interrupted; no file stands under its final name; the program
+// exits normally. The body stops after its first piece, so the download is
+// still running at the end.
+TEST_F(InstalledProgramEndToEnd, SIGTERMLeavesARunningDownloadAsTheQuitKeyDoes) {
+    constexpr auto exitBound = 30s;
+    const std::vector<EndingCase> cases = {
+        {"the quit key",
+         [](QProcess&, const QString& window) {
+             return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) &&
+                    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")});
+         }},
+        {"SIGTERM",
+         [](QProcess& app, const QString&) {
+             app.terminate();
+             return true;
+         }},
+    };
+    const std::string fileName = "季度数据.bin";
+    SystemClock clock;
+    test::RunningDevBackend backend(clock);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> asked{false};
+        // Never stepped: each piece after the first waits out the server's own limit.
+        const auto pace = std::make_shared<test::ReplyGate>();
+        test::LocalHTTPServer pages;
+        pages.onAnyRequest([&asked, pace, fileName](const test::ReceivedRequest& request) {
+            test::ServerReply reply;
+            if (request.path == "/download") {
+                asked = true;
+                reply.headers = {{"Content-Type", "application/octet-stream"},
+                                 {"Content-Disposition",
+                                  "attachment; filename*=UTF-8''" +
+                                      QUrl::toPercentEncoding(QString::fromStdString(fileName)).toStdString()}};
+                reply.body = std::string(std::size_t(8) << 20, 'q');
+                reply.trickle = test::Trickle{.pieceSize = std::size_t(64) << 10, .interval = {}, .pace = pace};
+            } else if (request.path == "/first") {
+                // Once painted, the page goes to the download, as a click on its link would.
+                reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+                reply.body =
+                    "<!doctype html><title>首页</title><body><h1>首页</h1><script>"
+                    "new PerformanceObserver((list, observer) => { observer.disconnect();"
+                    " fetch('/painted').then(() => { location.href = '/download'; }); })"
+                    ".observe({type: 'paint', buffered: true});</script></body>";
+            }
+            return reply;
+        });
+        test::ApplicationProfile profile(QString::fromStdString(backend.baseURL()));
+        profile.restoreWebTab(pages.url("/first"));
+        const QString log = profile.filePath(QStringLiteral("app.log"));
+        QProcess app;
+        prepare(app, profile, log, prefix());
+        app.start();
+        ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
+        // The engine hands the download to the program, which stages it and asks the user.
+        const bool staged =
+            QTest::qWaitFor([&] { return stagedDownloads(profile) > 0 || app.state() == QProcess::NotRunning; },
+                            int(std::chrono::milliseconds(pageLimit).count()));
+        if (!staged || app.state() == QProcess::NotRunning) {
+            test::stopProcess(app, 10s);
+            ADD_FAILURE() << "the download was " << (asked ? "asked for but never staged" : "never asked for")
+                          << "; the program wrote:\n"
+                          << readLog(log);
+            continue;
+        }
+        // The confirmation has the keyboard; Return says 下载. It shows a
+        // moment after the staging, with no sign outside the window: a Return
+        // that came first went to the page, which does nothing with it, and
+        // is pressed again until the download runs.
+        const QStringList windows = shownWindows(app);
+        ASSERT_EQ(windows.size(), 1) << windows.join(u' ').toStdString();
+        const auto isRunning = [&] { return downloadState(profile, fileName) == "downloading"; };
+        const Steady::time_point asking = Steady::now();
+        bool running = false;
+        while (!running && Steady::now() - asking < std::chrono::milliseconds(qiv::test::patienceMs)) {
+            ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.front()}));
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            running = QTest::qWaitFor(isRunning, 3000);
+        }
+        if (!running) {
+            test::stopProcess(app, 10s);
+            ADD_FAILURE() << "the download never ran (its record: \"" << downloadState(profile, fileName)
+                          << "\"); the program wrote:\n"
+                          << readLog(log);
+            continue;
+        }
+
+        // An incognito window beside it, from the main window's key; the end is asked there.
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.front()}));
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+n")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows(app).size() == 2; }, qiv::test::patienceMs))
+            << readLog(log);
+        QStringList incognito = shownWindows(app);
+        incognito.removeAll(windows.front());
+        ASSERT_EQ(incognito.size(), 1) << incognito.join(u' ').toStdString();
+
+        const Steady::time_point ending = Steady::now();
+        ASSERT_TRUE(row.end(app, incognito.front()));
+        const bool ended = app.waitForFinished(int(std::chrono::milliseconds(exitBound).count()));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - ending);
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "still running " << took.count() << " ms after the end was asked; it wrote:\n"
+                           << readLog(log);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << readLog(log);
+        EXPECT_EQ(app.exitCode(), 0) << readLog(log);
+        EXPECT_EQ(downloadState(profile, fileName), "downloading");
+        EXPECT_TRUE(findInProfile(profile, QStringLiteral("home"), fileName).empty()) << "a file under the final name";
+        std::printf("[ measured ] %s with a download running: ended %lld ms after it was asked\n", row.name,
+                    static_cast<long long>(took.count()));
     }
 }
 
