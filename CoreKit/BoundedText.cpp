@@ -31,6 +31,35 @@ bool boundedTextColoured(char32_t point) {
            (point >= 0xE0020 && point <= 0xE007F);
 }
 
+// The end of the first code points of a character, within `room` units, that
+// draw at most `glyphs` colour glyphs (as `colourGlyphs` counts them), ending
+// on a whole code point and without a joiner left hanging.
+qsizetype boundedTextColouredInside(const QString& text, qsizetype start, qsizetype room, qsizetype glyphs) {
+    const qsizetype limit = start + room;
+    qsizetype done = 0;
+    bool coloured = false;
+    qsizetype at = start;
+    while (at < limit) {
+        char32_t point = text.at(at).unicode();
+        qsizetype next = at + 1;
+        if (QChar::isHighSurrogate(point) && next < text.size() && text.at(next).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text.at(at).unicode(), text.at(next).unicode());
+            ++next;
+        }
+        if (next > limit) break;
+        if (point == boundedTextJoiner) {
+            if (coloured) ++done;
+            coloured = false;
+        } else {
+            coloured = coloured || boundedTextColoured(point);
+        }
+        if (done + (coloured ? 1 : 0) > glyphs) break;
+        at = next;
+    }
+    while (at > start && text.at(at - 1).unicode() == boundedTextJoiner) --at;
+    return at;
+}
+
 }  // namespace
 
 qsizetype colourGlyphs(QStringView character) {
@@ -74,7 +103,16 @@ BoundedText boundText(const QString& text, const TextBound& bound) {
         if (counted == bound.characters) break;
         const qsizetype glyphs =
             colourGlyphs(QStringView(text).mid(kept, std::min(next - kept, bound.unitsPerCharacter)));
-        if (glyphs > bound.pictographs - pictographs) break;
+        if (glyphs > bound.pictographs - pictographs) {
+            // A character that alone draws more than the whole bound (a chain
+            // of more parts than it allows) is over-long too: it keeps its
+            // first parts, up to what is left of the bound.
+            if (glyphs > bound.pictographs) {
+                const qsizetype room = std::min({next - kept, bound.unitsPerCharacter, bound.units - kept});
+                kept = boundedTextColouredInside(text, kept, room, bound.pictographs - pictographs);
+            }
+            break;
+        }
         if (next - kept > bound.unitsPerCharacter) {
             kept = boundedTextInside(text, kept, std::min(bound.unitsPerCharacter, bound.units - kept));
             break;

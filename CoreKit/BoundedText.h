@@ -42,8 +42,10 @@ struct BoundedText {
 
 // The text within the bound: whole when it fits, else cut at the end of a
 // character (or, inside an over-long character, of a code point: never inside
-// a surrogate pair, never after a dangling joiner). Reads at most the first
-// `units + 1` units of the text, whatever its length.
+// a surrogate pair, never after a dangling joiner). A character is over-long
+// when it is longer than `unitsPerCharacter` or draws more colour glyphs than
+// `pictographs` on its own. Reads at most the first `units + 1` units of the
+// text, whatever its length.
 BoundedText boundText(const QString& text, const TextBound& bound);
 
 // How many glyphs a colour emoji font draws for one character (a grapheme

@@ -1,8 +1,5 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
-#include "CoreKit/BoundedText.h"
-
-#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -16,7 +13,6 @@
 #include <QtWidgets/QScrollArea>
 
 #include <algorithm>
-#include <optional>
 
 namespace qiv {
 
@@ -27,11 +23,6 @@ constexpr int pageDialogMargin = 16;
 constexpr int pageDialogPadding = 20;
 // The page under the box is dimmed (black at this alpha): it waits for the answer.
 constexpr int pageDialogScrimAlpha = 96;
-
-// The glyphs of a character drawn from a colour font.
-qsizetype emojiIn(QStringView character) {
-    return colourGlyphs(character);
-}
 
 // The window of ours that has the keyboard: a menu or tooltip over a window
 // stands for that window.
@@ -63,34 +54,8 @@ void WebPageDialog::followWindowsInUse() {
     note();
 }
 
-QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype emojiLimit) {
-    // Only the part up to the cut is read, whatever the text's length.
-    const qsizetype read = std::min(text.size(), limit + 1);
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData(), int(read));
-    qsizetype start = 0;
-    qsizetype emoji = 0;
-    std::optional<qsizetype> cut;
-    for (qsizetype end = characters.toNextBoundary(); end > 0; start = end, end = characters.toNextBoundary()) {
-        if (end > limit || (emoji += emojiIn(QStringView(text).sliced(start, end - start))) > emojiLimit) {
-            cut = start;
-            break;
-        }
-    }
-    if (!cut) return text;
-    // One character beyond the bounds (emoji joined without end) is cut
-    // between its code points, without a joiner left dangling.
-    if (*cut == 0) {
-        emoji = 0;
-        qsizetype at = 0;
-        while (at < read) {
-            const qsizetype next = at + (text.at(at).isHighSurrogate() && at + 1 < read ? 2 : 1);
-            if (next > limit || (next - at == 2 && ++emoji > emojiLimit)) break;
-            at = next;
-        }
-        while (at > 0 && text.at(at - 1) == QChar(0x200D)) --at;
-        cut = at;
-    }
-    return text.left(*cut) + QStringLiteral("…");
+QString WebPageDialog::shownText(const QString& text, const TextBound& bound) {
+    return boundedText(text, bound, QStringLiteral("…"));
 }
 
 bool WebPageDialog::canWaitOver(const QWidget* view) {
@@ -152,7 +117,7 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
     if (kind_ == Kind::Prompt) {
         field_ = new QLineEdit(card_);
         fieldDefault_ = fieldText;
-        field_->setText(shownText(fieldText, maxFieldShown, maxFieldEmoji));
+        field_->setText(shownText(fieldText, fieldBound));
         column->addWidget(field_);
     }
 

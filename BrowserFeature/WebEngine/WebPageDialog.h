@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/BoundedText.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -28,14 +30,19 @@ public:
 
     // The most of a page's message a box shows, and of a prompt's default
     // text, in UTF-16 units; the rest is cut with an ellipsis, at the end of
-    // a character. The line field draws its whole text at each blink of its
-    // cursor, and a character drawn from a colour font (an emoji: one
-    // outside the Basic Multilingual Plane, or with the emoji variation
-    // selector) costs it some hundred times a letter: the field holds few.
+    // a character (a character longer than the whole bound keeps what fits).
+    // The line field draws its whole text at each blink of its cursor, and a
+    // glyph drawn from a colour font (an emoji) costs it some hundred times a
+    // letter: the field holds few.
     static constexpr qsizetype maxShown = 2000;
     static constexpr qsizetype maxFieldShown = 200;
     static constexpr qsizetype maxFieldEmoji = 8;
-    static QString shownText(const QString& text, qsizetype limit = maxShown, qsizetype emojiLimit = maxShown);
+    static constexpr TextBound messageBound{.characters = maxShown, .units = maxShown, .unitsPerCharacter = maxShown};
+    static constexpr TextBound fieldBound{.characters = maxFieldShown,
+                                          .units = maxFieldShown,
+                                          .unitsPerCharacter = maxFieldShown,
+                                          .pictographs = maxFieldEmoji};
+    static QString shownText(const QString& text, const TextBound& bound = messageBound);
 
     // Whether the user can see and answer a box over `view` now: the view is
     // shown, its window neither minimised nor hidden, and the one of ours in

@@ -137,7 +137,9 @@ TEST(BoundedText, CountsTheGlyphsTheColourFontDraws) {
 TEST(BoundedText, KeycapsAndChainsCountAsTheirGlyphs) {
     const TextBound bound{.characters = 1000, .units = 2000, .pictographs = 10};
     const QString keycap = QStringLiteral("7⃣");
-    const QString chain = (QString::fromUtf8("👍") + QChar(u'‍')).repeated(4) + QString::fromUtf8("👍");
+    const QString thumbs = QString::fromUtf8("👍");
+    const QString joiner(QChar(u'\u200D'));
+    const QString chain = (thumbs + joiner).repeated(4) + thumbs;
     const struct {
         const char* name;
         QString text;
@@ -150,6 +152,12 @@ TEST(BoundedText, KeycapsAndChainsCountAsTheirGlyphs) {
         {"two chains of five", chain.repeated(2), chain.repeated(2), false},
         {"a third chain does not fit", chain.repeated(3), chain.repeated(2), true},
         {"a chain over the rest of the bound", keycap.repeated(8) + chain, keycap.repeated(8), true},
+        // A chain of more parts than the whole bound could never be kept
+        // whole: as an over-long character, it keeps the parts that fit.
+        {"a chain over the whole bound", thumbs + (joiner + thumbs).repeated(11),
+         thumbs + (joiner + thumbs).repeated(9), true},
+        {"a chain over the whole bound after others", keycap.repeated(8) + thumbs + (joiner + thumbs).repeated(11),
+         keycap.repeated(8) + thumbs + joiner + thumbs, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,13 +16,18 @@ struct QivElidedLabel::Line {
     QFont font;
     int natural = 0;  // the whole text's width
     int width = -1;
+    Qt::Alignment alignment;
     std::unique_ptr<QTextLayout> shown;
 };
 
 QivElidedLabel::QivElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(text, parent), mode_(mode) {
+    : QivElidedLabel(text, Options{.cut = mode}, parent) {}
+
+QivElidedLabel::QivElidedLabel(const QString& text, const Options& options, QWidget* parent)
+    : QLabel(text, parent), options_(options) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(options_.width == Width::Leftover ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                  QSizePolicy::Fixed);
 }
 
 QivElidedLabel::~QivElidedLabel() = default;
@@ -41,10 +46,13 @@ QivElidedLabel::Line& QivElidedLabel::measured() const {
 const QivElidedLabel::Line& QivElidedLabel::lineFor(int width) const {
     width = std::max(width, 0);
     Line& line = measured();
-    if (width == line.width) return line;
+    // The alignment is part of the layout: a label aligned after it was first drawn is laid out again.
+    if (width == line.width && alignment() == line.alignment) return line;
     ++layoutCount_;
     line.width = width;
-    const QString shown = width >= line.natural ? line.text : QFontMetrics(font()).elidedText(line.text, mode_, width);
+    line.alignment = alignment();
+    const QString shown =
+        width >= line.natural ? line.text : QFontMetrics(font()).elidedText(line.text, options_.cut, width);
     line.shown = std::make_unique<QTextLayout>(shown, font());
     line.shown->setCacheEnabled(true);
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
@@ -54,6 +62,7 @@ const QivElidedLabel::Line& QivElidedLabel::lineFor(int width) const {
     QTextLine first = line.shown->createLine();
     if (first.isValid()) first.setLineWidth(width);
     line.shown->endLayout();
+    if (options_.tooltip == Tooltip::None) return line;
     // The whole text where it is cut; as rich text only so that it wraps, every character of it escaped.
     auto* self = const_cast<QivElidedLabel*>(this);
     self->setToolTip(shown == line.text ? QString() : QStringLiteral("<p>%1</p>").arg(line.text.toHtmlEscaped()));
@@ -72,8 +81,11 @@ QSize QivElidedLabel::sizeHint() const {
 }
 
 QSize QivElidedLabel::minimumSizeHint() const {
-    // Any width will do: the text is cut to whatever it gets.
-    return {0, sizeHint().height()};
+    // Any width will do, the text is cut to whatever it gets; a cut in the middle keeps room for both ends.
+    if (options_.width != Width::WholeKeepingBothEnds) return {0, sizeHint().height()};
+    const QMargins margins = contentsMargins();
+    return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("0…0")) + margins.left() + margins.right(),
+            sizeHint().height()};
 }
 
 void QivElidedLabel::paintEvent(QPaintEvent*) {

@@ -9,18 +9,49 @@ class QTextLayout;
 namespace qiv {
 
 // One line of plain text that takes the room its place gives it and never
-// asks for more than it has: cut by `mode` to its width, with the whole text
-// in its tooltip (as plain text that wraps) when it is cut. Meant for what a
-// peer chose (a device's or a server's name), so a long one cannot widen a
+// asks for more than it has: cut with "…" to its width where `Options::cut`
+// says, with, by default, the whole text in its tooltip (as plain text that
+// wraps) when it is cut. Meant for what a peer chose (a device's or a server's
+// name) and any text that must keep to one line, so a long one cannot widen a
 // page. The text is measured once per text and font and cut and laid out once
 // per width; a paint only draws the glyphs. Give it a bounded text: the
-// tooltip shows all of it.
+// tooltip shows all of it. text() keeps the whole.
 class QivElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
+    // Where the cut text shows the whole.
+    enum class Tooltip {
+        // In the tooltip, while it is cut.
+        WholeWhenCut,
+        // Nowhere: the place shows it elsewhere, or the label sits where a
+        // tooltip would be in the way.
+        None,
+    };
+
+    // What width the label asks its layout for.
+    enum class Width {
+        // The whole text's width; any width, down to none, will do.
+        Whole,
+        // The whole text's width, and never less than a character each side
+        // of "…", so a cut in the middle still shows both ends.
+        WholeKeepingBothEnds,
+        // None: it takes whatever width its layout leaves it (a path across a
+        // card, which would otherwise push the card wider).
+        Leftover,
+    };
+
+    struct Options {
+        Qt::TextElideMode cut = Qt::ElideRight;
+        Tooltip tooltip = Tooltip::WholeWhenCut;
+        Width width = Width::Whole;
+    };
+
     explicit QivElidedLabel(const QString& text, Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
+    QivElidedLabel(const QString& text, const Options& options, QWidget* parent = nullptr);
     ~QivElidedLabel() override;
+
+    const Options& options() const { return options_; }
 
     // What is drawn at the present width.
     QString shownText() const;
@@ -41,7 +72,7 @@ private:
     // The text cut to `width` and laid out.
     const Line& lineFor(int width) const;
 
-    Qt::TextElideMode mode_;
+    Options options_;
     mutable std::unique_ptr<Line> line_;
     mutable int layoutCount_ = 0;
 };

@@ -5,12 +5,16 @@
 #include "TestSupport/HostileTexts.h"
 #include "TestSupport/Patience.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -103,6 +107,175 @@ TEST(QivElidedLabel, CutAtItsStartKeepsTheEnd) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&line.row, test::patienceMs));
     EXPECT_TRUE(line.label->shownText().startsWith(QStringLiteral("…")));
     EXPECT_TRUE(line.label->shownText().endsWith(QStringLiteral(" · 5 分钟前")));
+}
+
+// A label alone in a window of `width`, as a screen would hold one.
+struct ElidedLabelAlone {
+    QWidget window;
+    QivElidedLabel* label;
+
+    ElidedLabelAlone(const QString& text, const QivElidedLabel::Options& options, int width) {
+        auto* line = new QHBoxLayout(&window);
+        line->setContentsMargins(0, 0, 0, 0);
+        label = new QivElidedLabel(text, options, &window);
+        label->setFont(QivTypography::bodyMedium.font());
+        line->addWidget(label);
+        window.resize(width, 40);
+    }
+
+    void show() {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::patienceMs));
+    }
+};
+
+// Each cut keeps its own end of the text in sight: the start, both ends
+// (a file name's extension, an e-mail's domain) or the end.
+TEST(QivElidedLabel, EachCutKeepsItsEndOfTheText) {
+    const QString text = QStringLiteral("开始") + QString(200, QLatin1Char('x')) + QStringLiteral("结尾.txt");
+    const struct {
+        const char* name;
+        Qt::TextElideMode cut;
+        bool keepsStart;
+        bool keepsEnd;
+    } rows[] = {
+        {"at the end", Qt::ElideRight, true, false},
+        {"in the middle", Qt::ElideMiddle, true, true},
+        {"at the start", Qt::ElideLeft, false, true},
+    };
+    QWidget window;
+    auto* stack = new QVBoxLayout(&window);
+    std::vector<QivElidedLabel*> labels;
+    for (const auto& row : rows) {
+        auto* label = new QivElidedLabel(text, {.cut = row.cut}, &window);
+        label->setFont(QivTypography::bodyMedium.font());
+        stack->addWidget(label);
+        labels.push_back(label);
+    }
+    window.resize(260, 120);
+    ASSERT_FALSE(showAndGrab(window, QStringLiteral("elided-label-cuts")).isNull());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const QString shown = labels[i]->shownText();
+        EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
+        EXPECT_EQ(shown.startsWith(QStringLiteral("开始")), rows[i].keepsStart) << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("结尾.txt")), rows[i].keepsEnd) << shown.toStdString();
+        EXPECT_LE(labels[i]->fontMetrics().horizontalAdvance(shown), labels[i]->contentsRect().width());
+        EXPECT_EQ(labels[i]->text(), text);
+    }
+}
+
+// The whole text shows in the tooltip only where the option asks for it, and
+// only while the text is cut: widened until it fits, the label drops it.
+TEST(QivElidedLabel, TheTooltipShowsTheWholeTextOnlyWhileItIsCutAndOnlyWhereAsked) {
+    const QString text = QStringLiteral("上海 · 电信 · 很长的一台服务器的名字，比它的位置还宽");
+    const struct {
+        const char* name;
+        QivElidedLabel::Tooltip tooltip;
+        int width;
+        bool cut;
+        bool tip;
+    } rows[] = {
+        {"cut, tooltip asked", QivElidedLabel::Tooltip::WholeWhenCut, 120, true, true},
+        {"whole, tooltip asked", QivElidedLabel::Tooltip::WholeWhenCut, 600, false, false},
+        {"cut, no tooltip", QivElidedLabel::Tooltip::None, 120, true, false},
+        {"whole, no tooltip", QivElidedLabel::Tooltip::None, 600, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ElidedLabelAlone alone(text, {.tooltip = row.tooltip}, row.width);
+        alone.show();
+        EXPECT_EQ(alone.label->shownText() != text, row.cut);
+        EXPECT_EQ(!alone.label->toolTip().isEmpty(), row.tip);
+        if (row.tip) {
+            QTextDocument whole;
+            whole.setHtml(alone.label->toolTip());
+            EXPECT_EQ(whole.toPlainText(), text);
+        }
+        // Wide enough for all of it: nothing is cut, so nothing to show.
+        alone.window.resize(800, 40);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(alone.label->shownText(), text);
+        EXPECT_TRUE(alone.label->toolTip().isEmpty());
+    }
+}
+
+// What width each option asks of its layout, and the least it takes.
+TEST(QivElidedLabel, ItsWidthOptionSetsWhatItAsksOfItsLayout) {
+    const QString text = QStringLiteral("Qiv ID：a.very.long.mailbox.name@subdomain.example.com");
+    const QFont font = QivTypography::bodyMedium.font();
+    const int natural = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    const int bothEnds = QFontMetrics(font).horizontalAdvance(QStringLiteral("0…0"));
+    const struct {
+        const char* name;
+        QivElidedLabel::Width width;
+        QSizePolicy::Policy policy;
+        int least;           // minimumSizeHint's width
+        int rowAsksAtLeast;  // of the row that holds it, beside a 40-pixel box
+    } rows[] = {
+        {"the whole text", QivElidedLabel::Width::Whole, QSizePolicy::Preferred, 0, natural + 40},
+        {"the whole text, both ends kept", QivElidedLabel::Width::WholeKeepingBothEnds, QSizePolicy::Preferred,
+         bothEnds, natural + 40},
+        {"whatever is left", QivElidedLabel::Width::Leftover, QSizePolicy::Ignored, 0, 40},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget holder;
+        auto* line = new QHBoxLayout(&holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        auto* label = new QivElidedLabel(text, {.cut = Qt::ElideMiddle, .width = row.width}, &holder);
+        label->setFont(font);
+        line->addWidget(label);
+        auto* box = new QWidget(&holder);
+        box->setFixedSize(40, 20);
+        line->addWidget(box);
+        EXPECT_EQ(label->sizePolicy().horizontalPolicy(), row.policy);
+        EXPECT_EQ(label->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        EXPECT_EQ(label->sizeHint().width(), natural);
+        EXPECT_EQ(label->minimumSizeHint().width(), row.least);
+        EXPECT_EQ(label->minimumSizeHint().height(), label->sizeHint().height());
+        if (row.width == QivElidedLabel::Width::Leftover) {
+            EXPECT_EQ(holder.sizeHint().width(), row.rowAsksAtLeast) << "the text asks for nothing";
+        } else {
+            EXPECT_GE(holder.sizeHint().width(), row.rowAsksAtLeast);
+        }
+        // Squeezed to nothing, it keeps the least it takes.
+        holder.resize(0, 40);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder, test::patienceMs));
+        EXPECT_GE(label->width(), row.least);
+    }
+}
+
+// The ink's leftmost column in a grab of the label, or -1 where none.
+int elidedLabelInkLeft(QivElidedLabel& label) {
+    const QImage image = label.grab().toImage();
+    const QRgb ground = image.pixel(0, 0);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != ground) return x;
+        }
+    }
+    return -1;
+}
+
+// The alignment is part of the laid-out line: set after the label was
+// drawn, it still moves the text.
+TEST(QivElidedLabel, AnAlignmentSetAfterItWasDrawnMovesTheText) {
+    ElidedLabelAlone alone(QStringLiteral("我的电脑"), {}, 300);
+    alone.label->setAutoFillBackground(true);
+    alone.show();
+    const int left = elidedLabelInkLeft(*alone.label);
+    ASSERT_GE(left, 0);
+    alone.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int right = elidedLabelInkLeft(*alone.label);
+    EXPECT_GT(right, left + 200) << "drawn at the right edge";
+    alone.label->setAlignment(Qt::AlignCenter);
+    const int centred = elidedLabelInkLeft(*alone.label);
+    EXPECT_GT(centred, left + 80);
+    EXPECT_LT(centred, right - 80);
+    showAndGrab(alone.window, QStringLiteral("elided-label-centred"));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
-#include "AccountFeature/Views/Kit/AccountShrinkingLabel.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
@@ -21,6 +20,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivFade.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -125,7 +125,7 @@ void LoginWindowView::build() {
     column->setContentsMargins(0, loginViewTopSpace, 0, loginViewBottomSpace);
     column->setSpacing(0);
 
-    title_ = new AccountShrinkingLabel(QString(), loginViewTitleMinimumScale, columnContent_);
+    title_ = new QivShrinkingLabel(QString(), columnContent_, loginViewTitleMinimumScale);
     qivTextStyle(*title_, QivTypography::headline);
     qivForeground(*title_, QivColors::Text::primary);
     column->addWidget(title_);

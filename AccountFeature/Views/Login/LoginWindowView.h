@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
-#include "AccountFeature/Views/Kit/AccountShrinkingLabel.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Login/LoginWindowContent.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -23,7 +23,6 @@ namespace qiv {
 class AccountButton;
 class AccountCheckbox;
 class AccountSession;
-class AccountShrinkingLabel;
 class AccountSymbolButton;
 class AccountTextField;
 class InlineNotice;
@@ -67,7 +66,7 @@ public:
 
     LoginBrandPanel* brandPanel() const { return brand_; }
     QWidget* formColumn() const { return column_; }
-    AccountShrinkingLabel* titleLabel() const { return title_; }
+    QivShrinkingLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     InlineNotice* deletionNotice() const { return deletionNotice_; }
     QWidget* loginForm() const { return loginForm_; }
@@ -138,7 +137,7 @@ private:
     LoginBrandPanel* brand_ = nullptr;
     QWidget* column_ = nullptr;
     QWidget* columnContent_ = nullptr;
-    AccountShrinkingLabel* title_ = nullptr;
+    QivShrinkingLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QWidget* deletionHolder_ = nullptr;
     InlineNotice* deletionNotice_ = nullptr;

@@ -10,7 +10,6 @@
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
-#include "AccountFeature/Views/Kit/AccountElidedLabel.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"
@@ -24,6 +23,7 @@
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtGui/QPainter>
@@ -183,7 +183,11 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     if (profile) {
         auto* idLine = new QHBoxLayout;
         idLine->setSpacing(6);
-        auto* id = new AccountElidedLabel(AccountPresentation::headerIdLine(*profile), Qt::ElideMiddle, header);
+        auto* id = new QivElidedLabel(AccountPresentation::headerIdLine(*profile),
+                                      {.cut = Qt::ElideMiddle,
+                                       .tooltip = QivElidedLabel::Tooltip::None,
+                                       .width = QivElidedLabel::Width::WholeKeepingBothEnds},
+                                      header);
         qivTextStyle(*id, QivTypography::caption);
         qivForeground(*id, QivColors::Text::onPrimary);
         id->setObjectName(QStringLiteral("profile-id"));

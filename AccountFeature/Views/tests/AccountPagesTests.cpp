@@ -5,7 +5,6 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
-#include "AccountFeature/Views/Kit/AccountElidedLabel.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
@@ -610,7 +609,7 @@ TEST_F(AccountPagesTest, ALongIdLineIsCutInTheMiddleAtEachWidth) {
     page->resize(1400, 720);
     page->show();
     finish();
-    auto* id = child<AccountElidedLabel>(*page, "profile-id");
+    auto* id = child<QivElidedLabel>(*page, "profile-id");
     ASSERT_TRUE(id);
     const QString full = id->text();
     ASSERT_TRUE(full.endsWith(QStringLiteral("subdomain.example.com")));

@@ -1,10 +1,10 @@
 #include "BrowserFeature/Rules/BrowserCalendarText.h"
-#include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/Pages/Downloads/ProgressTrack.h"
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
-#include "TestSupport/ModelNotices.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivElidedLabel.h"
+#include "TestSupport/ModelNotices.h"
 #include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>

@@ -65,14 +65,18 @@ qsizetype astral(const QString& text) {
 // joiner), with no more emoji than the bound allows, and all of a text that
 // fits. The message's bounds, then the prompt field's.
 TEST(WebPageDialogText, ShowsABoundedWholeCharacterPrefixOfAHostileText) {
-    const std::pair<qsizetype, qsizetype> bounds[] = {
-        {WebPageDialog::maxShown, WebPageDialog::maxShown},
-        {WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji},
+    const struct {
+        TextBound bound;
+        qsizetype limit;
+        qsizetype emojiLimit;
+    } bounds[] = {
+        {WebPageDialog::messageBound, WebPageDialog::maxShown, WebPageDialog::maxShown},
+        {WebPageDialog::fieldBound, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji},
     };
-    for (const auto& [limit, emojiLimit] : bounds) {
+    for (const auto& [bound, limit, emojiLimit] : bounds) {
         for (const auto& hostile : hostileTexts()) {
             SCOPED_TRACE(std::string(hostile.name) + ", bound " + std::to_string(limit));
-            const QString shown = WebPageDialog::shownText(hostile.text, limit, emojiLimit);
+            const QString shown = WebPageDialog::shownText(hostile.text, bound);
             ASSERT_TRUE(shown.endsWith(QStringLiteral("…")));
             const QString kept = shown.chopped(1);
             EXPECT_LE(kept.size(), limit);
@@ -84,17 +88,16 @@ TEST(WebPageDialogText, ShowsABoundedWholeCharacterPrefixOfAHostileText) {
         }
         const QString fits =
             repeated(QStringLiteral("😀"), int(std::min(emojiLimit, limit / 4))) + repeated(QStringLiteral("字"), 10);
-        EXPECT_EQ(WebPageDialog::shownText(fits, limit, emojiLimit), fits);
+        EXPECT_EQ(WebPageDialog::shownText(fits, bound), fits);
     }
     // A family with skin tones across the cut is kept whole or not at all.
     const QString family = repeated(QStringLiteral("a"), WebPageDialog::maxFieldShown - 3) +
                            QStringLiteral("👨🏽‍👩🏽‍👧🏽") + repeated(QStringLiteral("b"), 300);
-    const QString kept =
-        WebPageDialog::shownText(family, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji).chopped(1);
+    const QString kept = WebPageDialog::shownText(family, WebPageDialog::fieldBound).chopped(1);
     EXPECT_EQ(kept, family.left(WebPageDialog::maxFieldShown - 3));
     // A ninth emoji ends the field's text, even where it is short.
     const QString nine = repeated(QStringLiteral("❤️"), 9);
-    EXPECT_EQ(WebPageDialog::shownText(nine, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji),
+    EXPECT_EQ(WebPageDialog::shownText(nine, WebPageDialog::fieldBound),
               repeated(QStringLiteral("❤️"), 8) + QStringLiteral("…"));
 }
 
@@ -115,7 +118,7 @@ TEST(WebPageDialogText, CountsTheColourGlyphsAsTheFontDrawsThem) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(WebPageDialog::shownText(row.text, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji),
+        EXPECT_EQ(WebPageDialog::shownText(row.text, WebPageDialog::fieldBound),
                   row.shown);
     }
 }

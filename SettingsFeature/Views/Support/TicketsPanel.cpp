@@ -37,6 +37,22 @@ constexpr int ticketsPanelDetailSpacing = 12;
 constexpr int ticketsPanelAppendWidth = 160;
 constexpr int ticketsPanelNewHeight = 34;
 
+struct TicketRowLines {
+    QRect title;
+    QRect status;
+};
+
+// The title's line over the status's, centred in the row, left of "›".
+TicketRowLines ticketRowLines(QSize row) {
+    const int chevronWidth = QFontMetrics(QivTypography::cardTitle.font()).horizontalAdvance(QStringLiteral("›"));
+    const int titleLine = int(QivTypography::bodyMedium.lineHeight);
+    const int statusLine = int(QivTypography::caption.lineHeight);
+    const int top = (row.height() - titleLine - ticketsPanelRowLineGap - statusLine) / 2;
+    const int textWidth = std::max(0, row.width() - chevronWidth - 8);
+    return {QRect(0, top, textWidth, titleLine),
+            QRect(0, top + titleLine + ticketsPanelRowLineGap, textWidth, statusLine)};
+}
+
 }  // namespace
 
 TicketStatusLook TicketStatusLook::of(const std::string& status) {
@@ -45,7 +61,10 @@ TicketStatusLook TicketStatusLook::of(const std::string& status) {
 }
 
 TicketRow::TicketRow(const SupportTicketsListRow& row, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent), title_(new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, this)) {
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    qivTextStyle(*title_, QivTypography::bodyMedium);
+    qivForeground(*title_, QivColors::Text::primary);
     show(row);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -57,8 +76,8 @@ TicketRow::TicketRow(const SupportTicketsListRow& row, std::function<void()> act
 
 void TicketRow::show(const SupportTicketsListRow& row) {
     status_ = {row.status, row.resolved ? QivColors::Text::success : QivColors::Text::tertiary};
-    if (row.title != text()) cutWidth_ = -1;
     setText(row.title);
+    title_->setText(row.title);
     setAccessibleName(text() + QStringLiteral("，") + status_.label);
     update();
 }
@@ -80,21 +99,15 @@ void TicketRow::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(width() - chevronWidth, 0, chevronWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
                      chevron);
 
-    const int titleLine = int(QivTypography::bodyMedium.lineHeight);
-    const int statusLine = int(QivTypography::caption.lineHeight);
-    const int top = (height() - titleLine - ticketsPanelRowLineGap - statusLine) / 2;
-    const int textWidth = std::max(0, width() - chevronWidth - 8);
-    qivTextStyle(painter, QivTypography::bodyMedium);
-    qivForeground(painter, QivColors::Text::primary);
-    if (cutWidth_ != textWidth) {
-        cutWidth_ = textWidth;
-        cut_ = QFontMetrics(QivTypography::bodyMedium.font()).elidedText(text(), Qt::ElideRight, textWidth);
-    }
-    painter.drawText(QRect(0, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, cut_);
+    const TicketRowLines lines = ticketRowLines(size());
     qivTextStyle(painter, QivTypography::caption);
     qivForeground(painter, status_.token);
-    painter.drawText(QRect(0, top + titleLine + ticketsPanelRowLineGap, textWidth, statusLine),
-                     Qt::AlignVCenter | Qt::AlignLeft, status_.label);
+    painter.drawText(lines.status, Qt::AlignVCenter | Qt::AlignLeft, status_.label);
+}
+
+void TicketRow::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    title_->setGeometry(ticketRowLines(size()).title);
 }
 
 TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)

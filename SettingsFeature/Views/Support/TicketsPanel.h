@@ -20,6 +20,7 @@ class QAbstractScrollArea;
 
 namespace qiv {
 
+class QivElidedLabel;
 template <class Row, class Widget>
 class QivRowsInSight;
 class TicketRow;
@@ -54,12 +55,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TicketStatusLook status_;
-    // The title cut to the width it was last drawn at: cut once per width.
-    int cutWidth_ = -1;
-    QString cut_;
+    // The title on its line, cut to the room left of "›".
+    QivElidedLabel* title_;
 };
 
 // The support centre's left column while it lists the user's tickets or shows

@@ -7,6 +7,7 @@
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
 
@@ -29,21 +30,6 @@ constexpr int capsuleInset = 22;
 constexpr int capsuleSpacing = 12;
 constexpr int iconSize = 16;
 constexpr int captionSpacing = 6;
-
-// A one-line label shortened in the middle.
-class MiddleElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
-    }
-};
 
 }  // namespace
 
@@ -93,8 +79,8 @@ BrowserPlaceholderPage::BrowserPlaceholderPage(ShellState& state, QWidget* paren
     qivTextStyle(*caption_, QivTypography::caption);
     qivForeground(*caption_, QivColors::Text::tertiary);
     caption_->setAlignment(Qt::AlignCenter);
-    pending_ = new MiddleElidedLabel(this);
-    pending_->setTextFormat(Qt::PlainText);
+    pending_ = new QivElidedLabel(QString(), {.cut = Qt::ElideMiddle, .tooltip = QivElidedLabel::Tooltip::None}, this);
+    pending_->setAlignment(Qt::AlignCenter);
     qivTextStyle(*pending_, QivTypography::caption);
     qivForeground(*pending_, QivColors::Text::secondary);
     captions->addWidget(caption_);

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Views/Tray/TrayPanelRow.h"
 
@@ -44,22 +45,6 @@ QWidget* menuBarPanelViewLine(QWidget* parent) {
     divider->setAutoFillBackground(true);
     return divider;
 }
-
-// A label cut to one line at its width.
-class OneLineLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 // The connection switch: shows the summary's position, asks to flip it.
 class ConnectionSwitch final : public QAbstractButton {
@@ -238,9 +223,8 @@ TrayPanelView::TrayPanelView(Content content, TrayPanelActions actions, QWidget*
     cardRow->addWidget(new PlaceIconView(card_));
     auto* node = new QVBoxLayout;
     node->setSpacing(1);
-    auto* title = new OneLineLabel(card_);
+    auto* title = new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, card_);
     title->setObjectName(QStringLiteral("nodeTitle"));
-    title->setTextFormat(Qt::PlainText);
     qivTextStyle(*title, QivTypography::labelMedium);
     qivForeground(*title, QivColors::Text::primary);
     QLabel* subtitle = label(card_, QivTypography::micro, QivColors::Text::tertiary);

@@ -5,10 +5,10 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -23,7 +23,7 @@ constexpr int frequentNodesCardSpacing = 6;
 constexpr int extraGap = 4;
 
 QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(value, parent);
+    auto* label = new QivElidedLabel(value, {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setTextFormat(Qt::PlainText);

@@ -5,10 +5,10 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -24,7 +24,7 @@ constexpr int networkCardViewMinimumGap = 8;
 
 QLabel* networkCardViewMakeText(const QString& value, const QivTextStyle& style, QivColorToken colour,
                                 QWidget* parent) {
-    auto* label = new ElidedLabel(value, parent);
+    auto* label = new QivElidedLabel(value, {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setTextFormat(Qt::PlainText);

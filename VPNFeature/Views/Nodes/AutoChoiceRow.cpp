@@ -4,8 +4,8 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -19,8 +19,8 @@ namespace qiv {
 
 namespace {
 
-ElidedLabel* autoChoiceLabel(const QString& text, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(text, parent);
+QivElidedLabel* autoChoiceLabel(const QString& text, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(text, {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -9,8 +9,8 @@ class QLabel;
 
 namespace qiv {
 
-class ElidedLabel;
 class FlagBadge;
+class QivElidedLabel;
 class SmallSpinner;
 
 // The row that lets the server side choose: the automatic badge, a title and
@@ -54,8 +54,8 @@ public:
     bool isHovering() const { return hovering_; }
 
     FlagBadge* badge() const { return badge_; }
-    ElidedLabel* titleLabel() const { return title_; }
-    ElidedLabel* subtitleLabel() const { return subtitle_; }
+    QivElidedLabel* titleLabel() const { return title_; }
+    QivElidedLabel* subtitleLabel() const { return subtitle_; }
     SmallSpinner* spinner() const { return spinner_; }
     QLabel* checkMark() const { return check_; }
 
@@ -70,8 +70,8 @@ private:
     bool pinning_ = false;
     bool hovering_ = false;
     FlagBadge* badge_;
-    ElidedLabel* title_;
-    ElidedLabel* subtitle_;
+    QivElidedLabel* title_;
+    QivElidedLabel* subtitle_;
     SmallSpinner* spinner_;
     QLabel* check_;
 };

@@ -5,11 +5,11 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 #include "VPNFeature/Views/Kit/LoadBarView.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
@@ -55,8 +55,8 @@ QWidget* countryRowColumn(double width, QWidget* parent) {
     return column;
 }
 
-ElidedLabel* countryRowLabel(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(QString(), parent);
+QivElidedLabel* countryRowLabel(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

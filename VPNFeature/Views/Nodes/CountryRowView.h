@@ -10,10 +10,10 @@ class QMenu;
 
 namespace qiv {
 
-class ElidedLabel;
 class FlagBadge;
 class LatencyLabel;
 class LoadBarView;
+class QivElidedLabel;
 class SmallSpinner;
 class QivButton;
 class VPNNodeChoiceModel;
@@ -50,8 +50,8 @@ public:
     QMenu* makeContextMenu(QWidget* parent) const;
 
     FlagBadge* badge() const { return badge_; }
-    ElidedLabel* nameLabel() const { return name_; }
-    ElidedLabel* subtitleLabel() const { return subtitle_; }
+    QivElidedLabel* nameLabel() const { return name_; }
+    QivElidedLabel* subtitleLabel() const { return subtitle_; }
     LatencyLabel* latency() const { return latency_; }
     LoadBarView* load() const { return load_; }
     QivButton* provincesLink() const { return provincesLink_; }
@@ -85,8 +85,8 @@ private:
     CountryRow row_;
     bool hovering_ = false;
     FlagBadge* badge_;
-    ElidedLabel* name_;
-    ElidedLabel* subtitle_;
+    QivElidedLabel* name_;
+    QivElidedLabel* subtitle_;
     LatencyLabel* latency_;
     LoadBarView* load_;
     QivButton* provincesLink_;

@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
@@ -12,7 +13,6 @@
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
 
@@ -23,8 +23,8 @@ namespace qiv {
 
 namespace {
 
-ElidedLabel* currentLineCardText(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(QString(), parent);
+QivElidedLabel* currentLineCardText(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     return label;

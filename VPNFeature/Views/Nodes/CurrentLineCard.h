@@ -12,8 +12,8 @@ class QLabel;
 
 namespace qiv {
 
-class ElidedLabel;
 class FlagBadge;
+class QivElidedLabel;
 class StatCell;
 class QivButton;
 class VPNConnectionModel;
@@ -41,8 +41,8 @@ public:
     static std::optional<std::string> lineFlag(const NodePill& pill);
 
     FlagBadge* badge() const { return badge_; }
-    ElidedLabel* titleLabel() const { return title_; }
-    ElidedLabel* assignedLabel() const { return assigned_; }
+    QivElidedLabel* titleLabel() const { return title_; }
+    QivElidedLabel* assignedLabel() const { return assigned_; }
     StatCell* latencyCell() const { return latency_; }
     StatCell* routeCell() const { return route_; }
     QivButton* speedtestButton() const { return speedtest_; }
@@ -61,8 +61,8 @@ private:
     VPNConnectionModel& connection_;
     VPNNodeChoiceModel& nodeChoice_;
     FlagBadge* badge_;
-    ElidedLabel* title_;
-    ElidedLabel* assigned_;
+    QivElidedLabel* title_;
+    QivElidedLabel* assigned_;
     StatCell* latency_;
     StatCell* route_;
     QivButton* speedtest_;

@@ -7,12 +7,12 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Presentation/ProvincePagePresentation.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -123,8 +123,8 @@ QLabel* provincePageWrapping(const QString& text, QivColorToken colour, QWidget*
     return makeVPNLabel(text, QivTypography::caption, colour, parent, Qt::AlignLeft | Qt::AlignTop, true);
 }
 
-ElidedLabel* provincePageLine(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(QString(), parent);
+QivElidedLabel* provincePageLine(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     return label;

@@ -21,9 +21,9 @@ class QStackedWidget;
 
 namespace qiv {
 
-class ElidedLabel;
 class NodePageFrame;
 class ProvinceCard;
+class QivElidedLabel;
 class StatCell;
 class QivButton;
 class VPNNodeChoiceModel;
@@ -81,8 +81,8 @@ public:
     ProvinceCard* scrollToProvince(const std::string& provinceCode);
     QLabel* selectedEmptyLabel() const { return selectedEmpty_; }
     QWidget* selectedDetails() const { return selectedDetails_; }
-    ElidedLabel* selectedTitle() const { return selectedTitle_; }
-    ElidedLabel* selectedExit() const { return selectedExit_; }
+    QivElidedLabel* selectedTitle() const { return selectedTitle_; }
+    QivElidedLabel* selectedExit() const { return selectedExit_; }
     const std::array<StatCell*, 3>& selectedStats() const { return stats_; }
     QivButton* connectButton() const { return connect_; }
     QivButton* serversLink() const { return servers_; }
@@ -142,8 +142,8 @@ private:
     QWidget* selectedCard_ = nullptr;
     QLabel* selectedEmpty_ = nullptr;
     QWidget* selectedDetails_ = nullptr;
-    ElidedLabel* selectedTitle_ = nullptr;
-    ElidedLabel* selectedExit_ = nullptr;
+    QivElidedLabel* selectedTitle_ = nullptr;
+    QivElidedLabel* selectedExit_ = nullptr;
     std::array<StatCell*, 3> stats_{};
     QivButton* connect_ = nullptr;
     QivButton* servers_ = nullptr;

@@ -5,11 +5,11 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
@@ -42,8 +42,8 @@ std::vector<ServerListPageView*>& serverListPages() {
     return pages;
 }
 
-ElidedLabel* serverListLabel(const QString& text, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(text, parent);
+QivElidedLabel* serverListLabel(const QString& text, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(text, {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

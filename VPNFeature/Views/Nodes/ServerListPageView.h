@@ -19,10 +19,10 @@ class QScrollArea;
 
 namespace qiv {
 
-class ElidedLabel;
 class FlagBadge;
 class NodePageFrame;
 class QivButton;
+class QivElidedLabel;
 class VPNNodeChoiceModel;
 
 // The servers of one country, or of one mainland province: pin one of them,
@@ -62,8 +62,8 @@ public:
     QWidget* pinCard() const { return pinCard_; }
     QAbstractButton* backButton() const { return back_; }
     FlagBadge* headerBadge() const { return headerBadge_; }
-    ElidedLabel* titleLabel() const { return title_; }
-    ElidedLabel* subtitleLabel() const { return subtitle_; }
+    QivElidedLabel* titleLabel() const { return title_; }
+    QivElidedLabel* subtitleLabel() const { return subtitle_; }
     QWidget* placeholder() const { return placeholder_; }
     QLabel* failureMessage() const { return failure_; }
     QivButton* retryButton() const { return retry_; }
@@ -120,8 +120,8 @@ private:
     QWidget* pinCard_ = nullptr;
     QAbstractButton* back_ = nullptr;
     FlagBadge* headerBadge_ = nullptr;
-    ElidedLabel* title_ = nullptr;
-    ElidedLabel* subtitle_ = nullptr;
+    QivElidedLabel* title_ = nullptr;
+    QivElidedLabel* subtitle_ = nullptr;
     QWidget* placeholder_ = nullptr;
     NodePageFailurePane* failurePage_ = nullptr;
     QLabel* failure_ = nullptr;

@@ -39,8 +39,8 @@ void StatCell::applyTexts() {
     update();
 }
 
-ShrinkingLabel::Fit StatCell::shownValue(const QString& value, double width) {
-    return ShrinkingLabel::fit(QivTypography::number.font(), value, int(std::floor(width)));
+QivShrinkingLabel::Fit StatCell::shownValue(const QString& value, double width) {
+    return QivShrinkingLabel::fit(QivTypography::number.font(), value, int(std::floor(width)));
 }
 
 QRectF StatCell::valueRect(QSizeF size) {
@@ -70,7 +70,7 @@ void StatCell::paintEvent(QPaintEvent*) {
     tile.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(tile, QivColors::Background::page.color());
 
-    const ShrinkingLabel::Fit value = shownValue(value_, size.width());
+    const QivShrinkingLabel::Fit value = shownValue(value_, size.width());
     painter.setFont(value.font);
     qivForeground(painter, QivColors::Text::primary);
     painter.drawText(valueRect(size), Qt::AlignCenter, value.text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 
 #include <QtWidgets/QWidget>
 
@@ -25,7 +25,7 @@ public:
     void setLabel(QString label);
 
     // The value as drawn in a tile width: its font and its text.
-    static ShrinkingLabel::Fit shownValue(const QString& value, double width);
+    static QivShrinkingLabel::Fit shownValue(const QString& value, double width);
     // Where the value and the label are drawn in a tile of a given size.
     static QRectF valueRect(QSizeF size);
     static QRectF labelRect(QSizeF size);

@@ -72,10 +72,10 @@ QivColorToken MetricBlock::fill(Emphasis emphasis) {
     return QivColors::Background::page;
 }
 
-ShrinkingLabel::Fit MetricBlock::shownValue(const QString& value, int width) {
+QivShrinkingLabel::Fit MetricBlock::shownValue(const QString& value, int width) {
     const QFont font = QivTypography::number.font();
-    const ShrinkingLabel::Fit widened =
-        ShrinkingLabel::fit(font, metricBlockWidened(font, value), width, minimumValueScale);
+    const QivShrinkingLabel::Fit widened =
+        QivShrinkingLabel::fit(font, metricBlockWidened(font, value), width, minimumValueScale);
     if (widened.text == metricBlockWidened(font, value)) return {widened.font, value};
     return {widened.font, QFontMetricsF(widened.font).elidedText(value, Qt::ElideRight, width)};
 }
@@ -107,7 +107,7 @@ void MetricBlock::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(padding, top, inner, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(metric_.label, Qt::ElideRight, int(inner)));
 
-    const ShrinkingLabel::Fit value = shownValue(metric_.value, int(std::floor(inner)));
+    const QivShrinkingLabel::Fit value = shownValue(metric_.value, int(std::floor(inner)));
     painter.setFont(value.font);
     qivForeground(painter, valueColour(metric_));
     const QRectF valueRect(padding, top + labelHeight + spacing, inner, valueHeight);

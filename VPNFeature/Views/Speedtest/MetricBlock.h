@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DesignKit/Tokens/QivColorToken.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 #include "VPNFeature/Presentation/SpeedtestFormat.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 
 #include <QtWidgets/QWidget>
 
@@ -27,7 +27,7 @@ public:
     static QivColorToken fill(SpeedtestMetric::Emphasis emphasis);
     // The value as drawn in a width: its font and its text (the whole text
     // while it fits, with its digits equally wide).
-    static ShrinkingLabel::Fit shownValue(const QString& value, int width);
+    static QivShrinkingLabel::Fit shownValue(const QString& value, int width);
 
     static constexpr double padding = 12;
     static constexpr double spacing = 2;

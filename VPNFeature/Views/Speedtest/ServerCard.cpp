@@ -6,13 +6,13 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QGuiApplication>
@@ -35,8 +35,8 @@ constexpr int serverMenuEntryPadding = 10;
 constexpr int serverMenuCheckSize = 11;
 constexpr int serverCardScopeSize = 15;
 
-ElidedLabel* serverCardText(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new ElidedLabel(QString(), parent);
+QivElidedLabel* serverCardText(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new QivElidedLabel(QString(), {.tooltip = QivElidedLabel::Tooltip::None}, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     return label;
@@ -256,7 +256,7 @@ ServerCard::ServerCard(SpeedtestModel& model, QWidget* parent) : QWidget(parent)
     row->addWidget(change_, 0, Qt::AlignVCenter);
     stack->addWidget(row_);
 
-    budget_ = new ShrinkingLabel(QString(), this, budgetMinimumScale);
+    budget_ = new QivShrinkingLabel(QString(), this, budgetMinimumScale);
     budget_->setObjectName(QStringLiteral("budget"));
     qivTextStyle(*budget_, QivTypography::micro);
     qivForeground(*budget_, QivColors::Text::tertiary);

@@ -14,9 +14,9 @@ class QLabel;
 
 namespace qiv {
 
-class ElidedLabel;
 class FlagBadge;
-class ShrinkingLabel;
+class QivElidedLabel;
+class QivShrinkingLabel;
 class SpeedtestModel;
 class QivButton;
 
@@ -83,9 +83,9 @@ public:
     QWidget* badge() const { return badge_; }
     // Shown instead of a flag while no server is named.
     bool showsAutomaticBadge() const;
-    ElidedLabel* titleLabel() const { return title_; }
-    ElidedLabel* subtitleLabel() const { return subtitle_; }
-    ShrinkingLabel* budgetLabel() const { return budget_; }
+    QivElidedLabel* titleLabel() const { return title_; }
+    QivElidedLabel* subtitleLabel() const { return subtitle_; }
+    QivShrinkingLabel* budgetLabel() const { return budget_; }
     QivButton* changeButton() const { return change_; }
     // The open popover, or none.
     ServerMenu* menu() const { return menu_; }
@@ -111,9 +111,9 @@ private:
     QWidget* badge_ = nullptr;
     FlagBadge* flag_ = nullptr;
     QLabel* scope_ = nullptr;
-    ElidedLabel* title_ = nullptr;
-    ElidedLabel* subtitle_ = nullptr;
-    ShrinkingLabel* budget_ = nullptr;
+    QivElidedLabel* title_ = nullptr;
+    QivElidedLabel* subtitle_ = nullptr;
+    QivShrinkingLabel* budget_ = nullptr;
     QivButton* change_ = nullptr;
     QPointer<ServerMenu> menu_;
     std::optional<TaskHandle> load_;

@@ -1,11 +1,11 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/InboundCard.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
@@ -188,7 +188,7 @@ TEST_F(NodeCardsTest, ALongPlaceStaysOnOneLine) {
     ASSERT_TRUE(m.state().activeNode.has_value());
     CurrentLineCard card(m.connection(), m.nodeChoice());
     nodeCardsShow(card, QStringLiteral("vpn-nodes-current-line-long-place"));
-    ElidedLabel& title = *card.titleLabel();
+    QivElidedLabel& title = *card.titleLabel();
     EXPECT_TRUE(title.text().contains(u8(nodeCardsLongCity)));
     EXPECT_EQ(card.badge()->countryCode(), std::optional<std::string>("JP"));
     EXPECT_LT(title.height(), 2 * QFontMetrics(title.font()).lineSpacing());
@@ -261,7 +261,7 @@ TEST_F(NodeCardsTest, StatValuesShrinkToSeventyPercentBeforeTheyAreCut) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.value);
         EXPECT_EQ(cells[i]->value(), u8(c.value));
-        const ShrinkingLabel::Fit shown = StatCell::shownValue(cells[i]->value(), cells[i]->width());
+        const QivShrinkingLabel::Fit shown = StatCell::shownValue(cells[i]->value(), cells[i]->width());
         EXPECT_EQ(shown.font.pixelSize() < QivTypography::number.font().pixelSize(), c.shrinks);
         EXPECT_GE(shown.font.pixelSize(), 11);  // 70 % of 15, whole
         EXPECT_EQ(shown.text != u8(c.value), c.cut);

@@ -1,12 +1,12 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/HostileTexts.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/VPNStrings.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 #include "VPNFeature/Views/Kit/LoadBarView.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -614,7 +614,7 @@ TEST_F(NodeListPageTest, TheListMakesOnlyTheRowsInSight) {
         int labels = 0;
     };
     const auto seen = [](const NodeListPageView& page) {
-        return Seen{int(page.rowViews().size()), int(page.rowsArea()->findChildren<ElidedLabel*>().size())};
+        return Seen{int(page.rowViews().size()), int(page.rowsArea()->findChildren<QivElidedLabel*>().size())};
     };
     std::vector<Seen> opened;
     std::vector<Seen> resized;

@@ -103,7 +103,7 @@ TEST(ProvinceStatTest, ALongValueShrinksToNoLessThan70PercentThenIsCutOnOneLine)
     for (const Case& c : cases) {
         const QString value = QString::fromUtf8(c.value);
         const double width = std::ceil(c.widthShare * QFontMetricsF(number).horizontalAdvance(value));
-        const ShrinkingLabel::Fit shown = ProvinceStat::shownValue(value, width);
+        const QivShrinkingLabel::Fit shown = ProvinceStat::shownValue(value, width);
         EXPECT_EQ(shown.font.pixelSize() < number.pixelSize(), c.shrinks) << c.name;
         EXPECT_GE(shown.font.pixelSize(), std::ceil(number.pixelSize() * 0.7)) << c.name;
         EXPECT_EQ(shown.font.weight(), number.weight()) << c.name;

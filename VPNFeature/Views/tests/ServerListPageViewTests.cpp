@@ -1,16 +1,16 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/HostileTexts.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
-#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>

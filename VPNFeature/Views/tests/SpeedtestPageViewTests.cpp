@@ -1,12 +1,12 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ItemModelCheck.h"
 #include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 #include "VPNFeature/Views/Speedtest/GaugeCard.h"
 #include "VPNFeature/Views/Speedtest/HistoryCard.h"
 #include "VPNFeature/Views/Speedtest/HistoryListView.h"
@@ -357,7 +357,7 @@ TEST_F(SpeedtestPageViewTest, LongNamesStayOnOneLineAndTheDataNoteShrinksBeforeI
     ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-server-card-narrow")).isNull());
     EXPECT_EQ(card.subtitleLabel()->height(), card.subtitleLabel()->sizeHint().height());
     EXPECT_TRUE(card.subtitleLabel()->shownText().endsWith(QChar(0x2026)));
-    const ShrinkingLabel::Fit budget = card.budgetLabel()->shown();
+    const QivShrinkingLabel::Fit budget = card.budgetLabel()->shown();
     EXPECT_GE(budget.font.pixelSize(), 9);
     EXPECT_LT(budget.font.pixelSize(), 10);
     EXPECT_TRUE(budget.text.endsWith(QChar(0x2026))) << budget.text.toStdString();

@@ -1,8 +1,10 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Home/ConnectingRingStroke.h"
 #include "VPNFeature/Views/Home/FeatureCard.h"
@@ -17,12 +19,10 @@
 #include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
-#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -436,7 +436,7 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
     const QLabel* title = buttons[2]->findChild<QLabel*>(QStringLiteral("title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), longTitle);
-    const auto* shown = qobject_cast<const ElidedLabel*>(title);
+    const auto* shown = qobject_cast<const QivElidedLabel*>(title);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026)));
     EXPECT_LE(buttons[2]->mapTo(&card, title->geometry().bottomRight()).x(), card.width());

@@ -4,12 +4,12 @@
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
-#include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "BrowserFeature/Views/Sheets/DownloadBadge.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -67,7 +67,11 @@ StorageCard::StorageCard(BrowserDownloadCenter& center, const BrowserPalette& pa
     column->addWidget(sheetLabel(QString::fromUtf8(BrowserDownloadsText::storageTitle), QivTypography::labelMedium,
                                  palette.textPrimary, this));
     column->addSpacing(8);
-    folder_ = new MiddleElidedLabel(QString(), this);
+    folder_ = new QivElidedLabel(QString(),
+                                 {.cut = Qt::ElideMiddle,
+                                  .tooltip = QivElidedLabel::Tooltip::None,
+                                  .width = QivElidedLabel::Width::Leftover},
+                                 this);
     folder_->setObjectName(QStringLiteral("folder"));
     qivTextStyle(*folder_, QivTypography::micro);
     qivForeground(*folder_, palette.textTertiary);

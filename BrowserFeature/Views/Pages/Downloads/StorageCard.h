@@ -15,7 +15,7 @@ class QLabel;
 
 namespace qiv {
 
-class MiddleElidedLabel;
+class QivElidedLabel;
 
 // The card at the foot of the normal window's downloads side column: where
 // downloads go, a bar of the space finished downloads take by kind, the used
@@ -40,7 +40,7 @@ public:
     void setChooser(ChooseFolder choose) { choose_ = std::move(choose); }
 
     QLabel* summaryLabel() const { return summary_; }
-    MiddleElidedLabel* folderLabel() const { return folder_; }
+    QivElidedLabel* folderLabel() const { return folder_; }
     QAbstractButton* changeButton() const { return change_; }
     QWidget* kindBar() const { return bar_; }
 
@@ -56,7 +56,7 @@ private:
     BrowserDownloadCenter& center_;
     const BrowserPalette& palette_;
     ChooseFolder choose_ = chooseWithDialog;
-    MiddleElidedLabel* folder_;
+    QivElidedLabel* folder_;
     QWidget* bar_;
     QLabel* summary_;
     QAbstractButton* change_;

@@ -5,10 +5,11 @@
 
 namespace qiv {
 
-// A one-line value that first shrinks its font, down to `minimumScale` of
-// its size, to fit the width, and only then ends in "…"; text() keeps the
-// whole text. Every VPN value that must stay on one line fits this way.
-class ShrinkingLabel : public QLabel {
+// A one-line text that first shrinks its font, down to `minimumScale` of its
+// size, to fit the width, and only then ends in "…"; text() keeps the whole
+// text. A size in pixels shrinks a pixel at a time, one in points half a
+// point at a time: the largest that fits is drawn.
+class QivShrinkingLabel : public QLabel {
     Q_OBJECT
 
 public:
@@ -20,7 +21,8 @@ public:
 
     static constexpr double defaultMinimumScale = 0.7;
 
-    explicit ShrinkingLabel(const QString& text, QWidget* parent = nullptr, double minimumScale = defaultMinimumScale);
+    explicit QivShrinkingLabel(const QString& text, QWidget* parent = nullptr,
+                               double minimumScale = defaultMinimumScale);
 
     static Fit fit(const QFont& font, const QString& text, int width, double minimumScale = defaultMinimumScale);
 

@@ -1,4 +1,4 @@
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -11,11 +11,11 @@ namespace qiv {
 namespace {
 
 // Sizes are pixel sizes (the design kit's fonts) or, failing that, points.
-double shrinkingLabelSize(const QFont& font) {
+double qivShrinkingLabelSize(const QFont& font) {
     return font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF();
 }
 
-QFont shrinkingLabelResized(const QFont& font, double size) {
+QFont qivShrinkingLabelResized(const QFont& font, double size) {
     QFont resized = font;
     if (font.pixelSize() > 0) {
         resized.setPixelSize(std::max(1, int(std::floor(size))));
@@ -27,40 +27,40 @@ QFont shrinkingLabelResized(const QFont& font, double size) {
 
 }  // namespace
 
-ShrinkingLabel::ShrinkingLabel(const QString& text, QWidget* parent, double minimumScale)
+QivShrinkingLabel::QivShrinkingLabel(const QString& text, QWidget* parent, double minimumScale)
     : QLabel(text, parent), minimumScale_(minimumScale) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
 }
 
-ShrinkingLabel::Fit ShrinkingLabel::fit(const QFont& font, const QString& text, int width, double minimumScale) {
+QivShrinkingLabel::Fit QivShrinkingLabel::fit(const QFont& font, const QString& text, int width, double minimumScale) {
     const auto fits = [&](const QFont& candidate) { return QFontMetricsF(candidate).horizontalAdvance(text) <= width; };
     if (fits(font)) return {font, text};
     const bool pixels = font.pixelSize() > 0;
-    const double full = shrinkingLabelSize(font);
+    const double full = qivShrinkingLabelSize(font);
     // A pixel size is whole: the floor is the first whole size not below the scale.
     const double smallest = pixels ? std::ceil(full * minimumScale) : full * minimumScale;
     const double step = pixels ? 1 : 0.5;
     // The largest size that fits, a step at a time (a handful of steps).
     QFont candidate = font;
     for (double size = full - step; size > smallest; size -= step) {
-        candidate = shrinkingLabelResized(font, size);
+        candidate = qivShrinkingLabelResized(font, size);
         if (fits(candidate)) return {candidate, text};
     }
-    candidate = shrinkingLabelResized(font, smallest);
+    candidate = qivShrinkingLabelResized(font, smallest);
     if (fits(candidate)) return {candidate, text};
     return {candidate, QFontMetricsF(candidate).elidedText(text, Qt::ElideRight, width)};
 }
 
-ShrinkingLabel::Fit ShrinkingLabel::shown() const {
+QivShrinkingLabel::Fit QivShrinkingLabel::shown() const {
     return fit(font(), text(), contentsRect().width(), minimumScale_);
 }
 
-QSize ShrinkingLabel::minimumSizeHint() const {
+QSize QivShrinkingLabel::minimumSizeHint() const {
     return {0, QLabel::minimumSizeHint().height()};
 }
 
-void ShrinkingLabel::paintEvent(QPaintEvent*) {
+void QivShrinkingLabel::paintEvent(QPaintEvent*) {
     const Fit drawn = shown();
     QPainter painter(this);
     painter.setFont(drawn.font);

@@ -1,8 +1,8 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivShrinkingLabel.h"
 #include "TestSupport/Gui/Screenshot.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QBoxLayout>
@@ -12,16 +12,16 @@
 namespace qiv {
 namespace {
 
-double shrinkingLabelTestWidth(const QFont& font, const QString& text) {
+double qivShrinkingLabelTestWidth(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
 // The number style is 15 pixels: 70 % of it is 10.5, so 11 whole pixels.
-TEST(ShrinkingLabelTest, ShrinksDownToSeventyPercentBeforeCutting) {
+TEST(QivShrinkingLabelTest, ShrinksDownToSeventyPercentBeforeCutting) {
     const QFont full = QivTypography::number.font();
     ASSERT_EQ(full.pixelSize(), 15);
     const QString text = QStringLiteral("1234567890ms");
-    const double natural = shrinkingLabelTestWidth(full, text);
+    const double natural = qivShrinkingLabelTestWidth(full, text);
     struct Case {
         const char* name;
         double widthShare;  // of the text's natural width
@@ -37,7 +37,7 @@ TEST(ShrinkingLabelTest, ShrinksDownToSeventyPercentBeforeCutting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int width = int(std::ceil(natural * c.widthShare));
-        const ShrinkingLabel::Fit fit = ShrinkingLabel::fit(full, text, width);
+        const QivShrinkingLabel::Fit fit = QivShrinkingLabel::fit(full, text, width);
         EXPECT_EQ(fit.font.pixelSize() < 15, c.shrinks);
         EXPECT_GE(fit.font.pixelSize(), 11);
         EXPECT_EQ(fit.font.weight(), full.weight());
@@ -46,45 +46,46 @@ TEST(ShrinkingLabelTest, ShrinksDownToSeventyPercentBeforeCutting) {
             EXPECT_EQ(fit.font.pixelSize(), 11);
             EXPECT_TRUE(fit.text.endsWith(QChar(0x2026)));
         }
-        EXPECT_LE(shrinkingLabelTestWidth(fit.font, fit.text), width);
+        EXPECT_LE(qivShrinkingLabelTestWidth(fit.font, fit.text), width);
         // The largest size that fits: one pixel more would not.
         if (c.shrinks && !c.cut) {
             QFont larger = fit.font;
             larger.setPixelSize(fit.font.pixelSize() + 1);
-            EXPECT_GT(shrinkingLabelTestWidth(larger, text), width);
+            EXPECT_GT(qivShrinkingLabelTestWidth(larger, text), width);
         }
     }
 }
 
-TEST(ShrinkingLabelTest, AnotherScaleAndPointSizedFonts) {
+TEST(QivShrinkingLabelTest, AnotherScaleAndPointSizedFonts) {
     QFont points = QivTypography::number.font();
     points.setPointSizeF(20);
     const QString text = QStringLiteral("a rather long value");
-    const ShrinkingLabel::Fit fit = ShrinkingLabel::fit(points, text, 60, 0.5);
+    const QivShrinkingLabel::Fit fit = QivShrinkingLabel::fit(points, text, 60, 0.5);
     EXPECT_DOUBLE_EQ(fit.font.pointSizeF(), 10);
     EXPECT_TRUE(fit.text.endsWith(QChar(0x2026)));
 }
 
-TEST(ShrinkingLabelTest, DrawsWhatFitsItsWidthInAWindow) {
+TEST(QivShrinkingLabelTest, DrawsWhatFitsItsWidthInAWindow) {
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(8, 8, 8, 8);
     const QString text = QStringLiteral("987654321 Mbps");
-    std::vector<ShrinkingLabel*> labels;
+    std::vector<QivShrinkingLabel*> labels;
     for (const int width : {200, 110, 60}) {
-        auto* label = new ShrinkingLabel(text, &row);
+        auto* label = new QivShrinkingLabel(text, &row);
         qivTextStyle(*label, QivTypography::number);
         qivForeground(*label, QivColors::Text::primary);
         label->setFixedWidth(width);
         layout->addWidget(label);
         labels.push_back(label);
     }
-    EXPECT_FALSE(showAndGrab(row, QStringLiteral("vpn-shrinking-label")).isNull());
-    for (ShrinkingLabel* label : labels) {
+    EXPECT_FALSE(showAndGrab(row, QStringLiteral("shrinking-label")).isNull());
+    for (QivShrinkingLabel* label : labels) {
         SCOPED_TRACE(label->width());
         EXPECT_EQ(label->text(), text);
-        const ShrinkingLabel::Fit shown = label->shown();
-        const ShrinkingLabel::Fit expected = ShrinkingLabel::fit(label->font(), text, label->contentsRect().width());
+        const QivShrinkingLabel::Fit shown = label->shown();
+        const QivShrinkingLabel::Fit expected =
+            QivShrinkingLabel::fit(label->font(), text, label->contentsRect().width());
         EXPECT_EQ(shown.font, expected.font);
         EXPECT_EQ(shown.text, expected.text);
         EXPECT_EQ(label->minimumSizeHint().width(), 0);
