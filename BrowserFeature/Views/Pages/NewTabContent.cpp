@@ -295,8 +295,7 @@ void NewTabContent::rebuildPills() {
     auto* row = static_cast<QHBoxLayout*>(pillRow_->layout());
     const BrowserVPNStatus& vpn = session_.state().vpnStatus;
     if (vpn.phase == BrowserVPNStatus::Phase::Connected) {
-        auto* pill = new StatusPill(StatusPill::Kind::VPN, QString::fromUtf8(connectedPill(vpn.scope).data()), palette_,
-                                    pillRow_);
+        auto* pill = new StatusPill(StatusPill::Kind::VPN, connectedPill(vpn.scope), palette_, pillRow_);
         BrowserSession& session = session_;
         connect(pill, &QAbstractButton::clicked, pill, [&session] {
             if (session.actions().showVPN) session.actions().showVPN();
