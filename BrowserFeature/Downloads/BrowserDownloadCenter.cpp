@@ -1,9 +1,9 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Rules/BrowserCalendarText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DomainKit/Browser/BrowserTab.h"
 
 #include <QtCore/QDir>
@@ -17,8 +17,6 @@ namespace qiv {
 namespace {
 
 using Kind = BrowserDownloadItem::State::Kind;
-
-constexpr std::string_view interruptedReason = "下载已中断";
 
 BrowserScope scopeOf(const BrowserDownloadItem& item) {
     return item.isIncognito ? BrowserScope::Incognito : BrowserScope::Normal;
@@ -81,7 +79,7 @@ void BrowserDownloadCenter::adoptLoaded(std::optional<BrowserDownloadSnapshot> s
             if (record.isIncognito || known.contains(record.id())) continue;
             // Nothing runs across a restart: the engine's download is gone.
             if (record.isActive()) {
-                record.state = BrowserDownloadItem::State::failed(std::string(interruptedReason));
+                record.state = BrowserDownloadItem::State::failed(BrowserStrings::downloadInterrupted().toStdString());
                 record.canResume = false;
             }
             edit->items.push_back(std::move(record));
@@ -240,7 +238,8 @@ std::vector<std::pair<BrowserDownloadKind, std::int64_t>> BrowserDownloadCenter:
 
 std::string BrowserDownloadCenter::directoryDisplay() const {
     const QString path = standardizedPath(state_->directory);
-    if (path == standardizedPath(fileSystem_.defaultDirectory())) return "~/下载（Downloads）";
+    if (path == standardizedPath(fileSystem_.defaultDirectory()))
+        return BrowserStrings::downloadsDefaultFolder().toStdString();
     const QString home = QDir::cleanPath(QDir::homePath());
     if (path == home) return "~";
     if (path.startsWith(home + '/')) return ("~" + path.mid(home.size())).toStdString();
@@ -289,10 +288,11 @@ std::string BrowserDownloadCenter::detail(const BrowserDownloadItem& record, std
             return text;
         }
         case Kind::Paused: return withHost(progress);
-        case Kind::Cancelled: return withHost("已取消");
+        case Kind::Cancelled: return withHost(BrowserStrings::downloadCancelled().toStdString());
         case Kind::Failed: return withHost(record.state.reason());
         case Kind::Completed: {
-            if (state_->missingFileIDs.count(record.id())) return withHost("文件已删除");
+            if (state_->missingFileIDs.count(record.id()))
+                return withHost(BrowserStrings::downloadsFileGone().toStdString());
             std::string text =
                 BrowserDownloadRules::byteText(record.totalBytes >= 0 ? record.totalBytes : record.receivedBytes);
             if (!record.host.empty()) text += " · " + record.host;
@@ -402,7 +402,7 @@ void BrowserDownloadCenter::confirmDownload(const std::string& id) {
                                request.expectedBytes, 0, BrowserDownloadItem::State::downloading(), false, clock_.now(),
                                std::nullopt, request.scope == BrowserScope::Incognito, request.publicResourceKind));
         persist();
-        post("已开始下载", request.scope);
+        post(BrowserStrings::downloadStarted().toStdString(), request.scope);
         auto handle = waiting_.find(id);
         if (handle != waiting_.end()) {
             answer = std::move(handle->second);
@@ -493,12 +493,13 @@ void BrowserDownloadCenter::fileWasReplaced(std::size_t index) {
     const auto edit = state_.edit();
     auto& record = edit->items[index];
     if (auto running = driver()) running->cancel(record.id());
-    record.state = BrowserDownloadItem::State::failed(std::string(replacedReason));
+    record.state = BrowserDownloadItem::State::failed(BrowserStrings::downloadReplaced().toStdString());
     record.canResume = false;
     record.partialFile.reset();
     forgetProgress(record.id());
     persist();
-    post("下载失败：" + record.fileName, scopeOf(record), BrowserDownloadNotice::Action::RetryDownload, record.id());
+    post(BrowserStrings::downloadFailedPrefix().toStdString() + record.fileName, scopeOf(record),
+         BrowserDownloadNotice::Action::RetryDownload, record.id());
 }
 
 void BrowserDownloadCenter::removeEmptyFile(const QUrl& url, Date confirmedAt) {
@@ -558,11 +559,12 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
     if (record.totalBytes >= 1 && record.receivedBytes < record.totalBytes) {
         // Ended short of its announced size: the connection was lost, never a
         // complete file. The partial file stays, still claimed, for a retry.
-        record.state = BrowserDownloadItem::State::failed(std::string(truncatedReason));
+        record.state = BrowserDownloadItem::State::failed(BrowserStrings::downloadTruncated().toStdString());
         record.canResume = false;
         forgetProgress(id);
         persist();
-        post("下载失败：" + record.fileName, scopeOf(record), BrowserDownloadNotice::Action::RetryDownload, id);
+        post(BrowserStrings::downloadFailedPrefix().toStdString() + record.fileName, scopeOf(record),
+             BrowserDownloadNotice::Action::RetryDownload, id);
         return;
     }
     if (record.partialFile) fileSystem_.clearOwnerMark(record.fileURL);
@@ -578,9 +580,10 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
     persist();
     const std::string name = record.fileName;
     const BrowserScope scope = scopeOf(record);
-    post("下载完成：" + name, scope, BrowserDownloadNotice::Action::OpenDownload, id);
+    post(BrowserStrings::downloadFinishedPrefix().toStdString() + name, scope,
+         BrowserDownloadNotice::Action::OpenDownload, id);
     if (scope == BrowserScope::Normal && !isAppActive_() && notifySystem_) {
-        notifySystem_(std::string(finishedNotificationTitle), name);
+        notifySystem_(BrowserStrings::downloadFinishedTitle().toStdString(), name);
     }
 }
 
@@ -593,7 +596,8 @@ void BrowserDownloadCenter::downloadDidFail(const std::string& id, const std::st
     record.canResume = resumable;
     forgetProgress(id);
     persist();
-    post("下载失败：" + record.fileName, scopeOf(record), BrowserDownloadNotice::Action::RetryDownload, id);
+    post(BrowserStrings::downloadFailedPrefix().toStdString() + record.fileName, scopeOf(record),
+         BrowserDownloadNotice::Action::RetryDownload, id);
 }
 
 void BrowserDownloadCenter::downloadDidPause(const std::string& id, bool resumable) {
@@ -602,7 +606,7 @@ void BrowserDownloadCenter::downloadDidPause(const std::string& id, bool resumab
     if (!index || edit->items[*index].state.kind() != Kind::Downloading) return;
     auto& record = edit->items[*index];
     record.state = resumable ? BrowserDownloadItem::State::paused()
-                             : BrowserDownloadItem::State::failed(std::string(interruptedReason));
+                             : BrowserDownloadItem::State::failed(BrowserStrings::downloadInterrupted().toStdString());
     record.canResume = resumable;
     forgetProgress(id);
     persist();
@@ -656,7 +660,8 @@ void BrowserDownloadCenter::continueOrRestart(std::size_t index) {
 void BrowserDownloadCenter::restartDownload(std::size_t index) {
     const auto edit = state_.edit();
     if (!edit->items[index].sourceURL) {
-        edit->items[index].state = BrowserDownloadItem::State::failed("无法重新下载此文件");
+        edit->items[index].state =
+            BrowserDownloadItem::State::failed(BrowserStrings::downloadCannotRetry().toStdString());
         return;
     }
     removeOwnPartialFile(index);
@@ -702,7 +707,7 @@ void BrowserDownloadCenter::retry(const std::string& id) {
     if (kind != Kind::Failed && kind != Kind::Cancelled) return;
     auto& record = edit->items[*index];
     if (!record.sourceURL && !record.canResume) {
-        post("无法重新下载此文件", scopeOf(record));
+        post(BrowserStrings::downloadCannotRetry().toStdString(), scopeOf(record));
         return;
     }
     record.state = BrowserDownloadItem::State::downloading();
@@ -718,7 +723,7 @@ void BrowserDownloadCenter::open(const std::string& id) {
     const auto& record = edit->items[*index];
     if (!fileSystem_.fileExists(record.fileURL)) {
         edit->missingFileIDs.insert(id);
-        post("文件已不存在", scopeOf(record));
+        post(BrowserStrings::downloadFileMissing().toStdString(), scopeOf(record));
         return;
     }
     // A file that runs code is never launched from here, whoever asks.
@@ -726,7 +731,7 @@ void BrowserDownloadCenter::open(const std::string& id) {
         reveal(record.fileURL, scopeOf(record));
         return;
     }
-    if (!fileSystem_.open(record.fileURL)) post("没有可打开此文件的应用", scopeOf(record));
+    if (!fileSystem_.open(record.fileURL)) post(BrowserStrings::downloadNoApplication().toStdString(), scopeOf(record));
 }
 
 void BrowserDownloadCenter::showInFileManager(const std::string& id) {
@@ -739,14 +744,14 @@ void BrowserDownloadCenter::showInFileManager(const std::string& id) {
         return;
     }
     if (record.state.kind() == Kind::Completed) edit->missingFileIDs.insert(id);
-    post("文件已不存在", scopeOf(record));
+    post(BrowserStrings::downloadFileMissing().toStdString(), scopeOf(record));
 }
 
 void BrowserDownloadCenter::reveal(const QUrl& file, BrowserScope scope) {
     // Without a file manager the user is told where the file is.
     const std::string folder = QFileInfo(file.toLocalFile()).absolutePath().toStdString();
     fileSystem_.showInFileManager(file, [self = QPointer<BrowserDownloadCenter>(this), folder, scope] {
-        if (self) self->post(std::string(BrowserDownloadsText::noFileManager) + folder, scope);
+        if (self) self->post(BrowserStrings::downloadsNoFileManager().toStdString() + folder, scope);
     });
 }
 
@@ -754,7 +759,7 @@ void BrowserDownloadCenter::openDirectory(BrowserScope scope) {
     // Answered as a row's "show in folder" is: without a file manager the user is told where to look.
     const std::string folder = state_->directory.toLocalFile().toStdString();
     fileSystem_.openDirectory(state_->directory, [self = QPointer<BrowserDownloadCenter>(this), folder, scope] {
-        if (self) self->post(std::string(BrowserDownloadsText::noFileManager) + folder, scope);
+        if (self) self->post(BrowserStrings::downloadsNoFileManager().toStdString() + folder, scope);
     });
 }
 
@@ -780,7 +785,7 @@ void BrowserDownloadCenter::deleteFile(const std::string& id) {
     const auto& record = edit->items[*index];
     if (record.state.kind() == Kind::Completed && fileSystem_.fileExists(record.fileURL) &&
         !fileSystem_.moveToTrash(record.fileURL)) {
-        post("删除失败，请重试", scopeOf(record));
+        post(BrowserStrings::downloadDeleteFailed().toStdString(), scopeOf(record));
         return;
     }
     removeAt(*index);
@@ -806,7 +811,7 @@ void BrowserDownloadCenter::clearFinished(BrowserScope scope) {
 void BrowserDownloadCenter::changeDirectory(const QUrl& folder, BrowserScope scope) {
     const auto edit = state_.edit();
     if (!fileSystem_.isUsableDirectory(folder)) {
-        post("无法使用该位置，请选择其他文件夹", scope);
+        post(BrowserStrings::downloadFolderUnusable().toStdString(), scope);
         return;
     }
     const QString path = standardizedPath(folder);

@@ -59,13 +59,9 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    static constexpr std::string_view replacedReason = "文件已被移动或替换";
-    // A download that ends short of its announced size lost its connection.
-    static constexpr std::string_view truncatedReason = "网络已断开，下载失败";
     static constexpr std::size_t maxPendingConfirmations = 5;
     // The desktop notification of a download finished in the background.
     static constexpr std::string_view finishedNotificationID = "browser.download.finished";
-    static constexpr std::string_view finishedNotificationTitle = "下载完成";
 
     // `fileSystem` and `clock` must outlive the centre; `store` may be null
     // (nothing is ever written) and must outlive it otherwise.

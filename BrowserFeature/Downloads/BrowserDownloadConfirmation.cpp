@@ -1,6 +1,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadConfirmation.h"
 
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 
@@ -17,14 +18,16 @@ std::string BrowserDownloadConfirmation::displayFileName() const {
 }
 
 std::string BrowserDownloadConfirmation::displayDetail() const {
-    std::string text = expectedBytes >= 0 ? BrowserDownloadRules::byteText(expectedBytes) : std::string("大小未知");
+    std::string text = expectedBytes >= 0 ? BrowserDownloadRules::byteText(expectedBytes)
+                                          : BrowserStrings::downloadSizeUnknown().toStdString();
     if (!host.empty()) text += " · " + BrowserDownloadRules::isolated(host);
     return text;
 }
 
 std::optional<std::string> BrowserDownloadConfirmation::sourceLine() const {
     if (!downloadHost) return std::nullopt;
-    return "来自 " + (downloadHost->empty() ? std::string() : BrowserDownloadRules::isolated(*downloadHost));
+    return BrowserStrings::downloadFromPrefix().toStdString() +
+           (downloadHost->empty() ? std::string() : BrowserDownloadRules::isolated(*downloadHost));
 }
 
 }  // namespace qiv

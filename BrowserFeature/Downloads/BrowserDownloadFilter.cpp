@@ -1,5 +1,6 @@
 #include "BrowserFeature/Downloads/BrowserDownloadFilter.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/WordTable.h"
 
 namespace qiv {
@@ -15,15 +16,6 @@ constexpr WordTable<BrowserDownloadFilter, 6> words{{{
 }}};
 static_assert(words.isOneToOne());
 
-constexpr WordTable<BrowserDownloadFilter, 6> titles{{{
-    {BrowserDownloadFilter::All, "全部"},
-    {BrowserDownloadFilter::Video, "视频"},
-    {BrowserDownloadFilter::Document, "文档"},
-    {BrowserDownloadFilter::Image, "图片"},
-    {BrowserDownloadFilter::PackageOrArchive, "安装包 / 压缩包"},
-    {BrowserDownloadFilter::Other, "其他"},
-}}};
-
 }  // namespace
 
 std::string_view toWire(BrowserDownloadFilter filter) {
@@ -35,8 +27,16 @@ std::optional<BrowserDownloadFilter> fromWire<BrowserDownloadFilter>(std::string
     return words.value(word);
 }
 
-std::string_view title(BrowserDownloadFilter filter) {
-    return titles.word(filter);
+QString title(BrowserDownloadFilter filter) {
+    switch (filter) {
+        case BrowserDownloadFilter::All: return BrowserStrings::downloadFilterAll();
+        case BrowserDownloadFilter::Video: return BrowserStrings::downloadFilterVideo();
+        case BrowserDownloadFilter::Document: return BrowserStrings::downloadFilterDocument();
+        case BrowserDownloadFilter::Image: return BrowserStrings::downloadFilterImage();
+        case BrowserDownloadFilter::PackageOrArchive: return BrowserStrings::downloadFilterPackageOrArchive();
+        case BrowserDownloadFilter::Other: return BrowserStrings::downloadFilterOther();
+    }
+    return {};
 }
 
 bool matches(BrowserDownloadFilter filter, BrowserDownloadKind kind) {

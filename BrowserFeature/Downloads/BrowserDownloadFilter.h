@@ -3,6 +3,8 @@
 #include "BrowserFeature/Rules/BrowserDownloadKind.h"
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -29,7 +31,7 @@ template <>
 std::optional<BrowserDownloadFilter> fromWire<BrowserDownloadFilter>(std::string_view word);
 
 // "全部", "安装包 / 压缩包", ...
-std::string_view title(BrowserDownloadFilter filter);
+QString title(BrowserDownloadFilter filter);
 bool matches(BrowserDownloadFilter filter, BrowserDownloadKind kind);
 
 }  // namespace qiv

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadListModel.h"
 
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimeZone>
@@ -14,10 +14,6 @@ namespace qiv {
 namespace {
 
 using StateKind = BrowserDownloadItem::State::Kind;
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), qsizetype(words.size()));
-}
 
 BrowserDownloadListRow header(QString key, QString title) {
     BrowserDownloadListRow row;
@@ -46,7 +42,7 @@ bool BrowserDownloadListModel::indeterminate(const BrowserDownloadItem& item) {
 }
 
 std::optional<QString> BrowserDownloadListModel::statusMark(const BrowserDownloadItem& item) {
-    if (item.state.kind() == StateKind::Paused) return text(BrowserDownloadsText::paused);
+    if (item.state.kind() == StateKind::Paused) return BrowserStrings::downloadsPaused();
     if (indeterminate(item)) return std::nullopt;
     // Rounded down in whole numbers, so a download one byte short never reads
     // 100 and 29 of 100 never reads 28 through a binary fraction.
@@ -74,10 +70,10 @@ BrowserDownloadListRow::Action BrowserDownloadListModel::action(const BrowserDow
 QString BrowserDownloadListModel::actionTitle(Row::Action action) {
     switch (action) {
         case Row::Action::None: return {};
-        case Row::Action::MissingMark: return text(BrowserDownloadsText::fileGone);
-        case Row::Action::Reveal: return text(BrowserDownloadsText::reveal);
-        case Row::Action::Open: return text(BrowserDownloadsText::open);
-        case Row::Action::Retry: return text(BrowserDownloadsText::retry);
+        case Row::Action::MissingMark: return BrowserStrings::downloadsFileGone();
+        case Row::Action::Reveal: return BrowserStrings::downloadsReveal();
+        case Row::Action::Open: return BrowserStrings::downloadsOpen();
+        case Row::Action::Retry: return BrowserStrings::downloadsRetry();
     }
     return {};
 }
@@ -122,7 +118,7 @@ void BrowserDownloadListModel::refresh() {
         if (record.isActive()) running.push_back(&record);
     if (!running.empty()) {
         next.push_back(
-            header(QStringLiteral("#running"), text(BrowserDownloadsText::running) + QString::number(running.size())));
+            header(QStringLiteral("#running"), BrowserStrings::downloadsRunning() + QString::number(running.size())));
         for (const auto* record : running) next.push_back(line(*record, Row::Kind::Running));
     }
     for (const auto& group :
@@ -152,12 +148,12 @@ QVariant BrowserDownloadListModel::data(const QModelIndex& index, int role) cons
     switch (role) {
         case Qt::DisplayRole: return row->title;
         case Qt::AccessibleTextRole:
-            return row->isDownload() ? row->title + QStringLiteral("，") + row->detail : row->title;
+            return row->isDownload() ? row->title + BrowserStrings::listSeparator() + row->detail : row->title;
         case Qt::AccessibleDescriptionRole: {
             if (!row->isDownload()) return QStringLiteral("header");
             if (row->kind == Row::Kind::Running)
-                return text(row->paused ? BrowserDownloadsText::resume : BrowserDownloadsText::pause) +
-                       QStringLiteral("、") + text(BrowserDownloadsText::cancel);
+                return (row->paused ? BrowserStrings::downloadsResume() : BrowserStrings::downloadsPause()) +
+                       BrowserStrings::downloadsButtonSeparator() + BrowserStrings::downloadsCancel();
             return actionTitle(row->action);
         }
         case IDRole: return QString::fromStdString(row->id);

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Library/BrowserClearCategory.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/WordTable.h"
 
 namespace qiv {
@@ -13,13 +14,6 @@ constexpr WordTable<BrowserClearCategory, 4> words{{{
 }}};
 static_assert(words.isOneToOne());
 
-constexpr WordTable<BrowserClearCategory, 4> titles{{{
-    {BrowserClearCategory::History, "浏览记录"},
-    {BrowserClearCategory::RecentSearches, "最近搜索"},
-    {BrowserClearCategory::Cookies, "Cookie 和网站数据"},
-    {BrowserClearCategory::Cache, "缓存的图片和文件"},
-}}};
-
 }  // namespace
 
 std::string_view toWire(BrowserClearCategory category) {
@@ -31,8 +25,14 @@ std::optional<BrowserClearCategory> fromWire<BrowserClearCategory>(std::string_v
     return words.value(word);
 }
 
-std::string_view title(BrowserClearCategory category) {
-    return titles.word(category);
+QString title(BrowserClearCategory category) {
+    switch (category) {
+        case BrowserClearCategory::History: return BrowserStrings::clearCategoryHistory();
+        case BrowserClearCategory::RecentSearches: return BrowserStrings::clearCategoryRecentSearches();
+        case BrowserClearCategory::Cookies: return BrowserStrings::clearCategoryCookies();
+        case BrowserClearCategory::Cache: return BrowserStrings::clearCategoryCache();
+    }
+    return {};
 }
 
 const std::set<BrowserClearCategory>& defaultClearSelection() {

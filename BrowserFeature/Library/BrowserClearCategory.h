@@ -2,6 +2,8 @@
 
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <array>
 #include <optional>
 #include <set>
@@ -26,7 +28,7 @@ template <>
 std::optional<BrowserClearCategory> fromWire<BrowserClearCategory>(std::string_view word);
 
 // "浏览记录", "最近搜索", "Cookie 和网站数据", "缓存的图片和文件".
-std::string_view title(BrowserClearCategory category);
+QString title(BrowserClearCategory category);
 // History, recent searches and the cache: cookies sign the user out of sites.
 const std::set<BrowserClearCategory>& defaultClearSelection();
 

@@ -1,5 +1,7 @@
 #include "BrowserFeature/Library/BrowserClearDataModel.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 namespace qiv {
 
 BrowserClearDataModel::BrowserClearDataModel(BrowserLibrary& library, BrowserWebsiteDataClearing* websiteData,
@@ -32,13 +34,13 @@ std::string BrowserClearDataModel::detail(BrowserClearCategory category) const {
     const auto cutOff = since(state_->range, clock_.now());
     switch (category) {
         case BrowserClearCategory::History:
-            return std::to_string(library_.state().historyCount(cutOff)) + " 项记录";
+            return std::to_string(library_.state().historyCount(cutOff)) +
+                   BrowserStrings::clearDataHistoryCountSuffix().toStdString();
         case BrowserClearCategory::RecentSearches:
-            return std::to_string(library_.state().recentSearchCount(cutOff)) + " 条搜索词";
-        case BrowserClearCategory::Cookies:
-            return "将退出已登录的网站";
-        case BrowserClearCategory::Cache:
-            return "不会删除下载的文件";
+            return std::to_string(library_.state().recentSearchCount(cutOff)) +
+                   BrowserStrings::clearDataSearchCountSuffix().toStdString();
+        case BrowserClearCategory::Cookies: return BrowserStrings::clearDataCookiesDetail().toStdString();
+        case BrowserClearCategory::Cache: return BrowserStrings::clearDataCacheDetail().toStdString();
     }
     return {};
 }

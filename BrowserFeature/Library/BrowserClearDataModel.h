@@ -37,7 +37,6 @@ public:
     };
 
     // Shown while the phase is Failed.
-    static constexpr const char* failureMessage = "部分数据未能清除，请重试。已清除的数据无法恢复。";
 
     // `library`, `clock` and `websiteData` (may be null) must outlive the model.
     BrowserClearDataModel(BrowserLibrary& library, BrowserWebsiteDataClearing* websiteData, const Clock& clock,

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Library/BrowserClearRange.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/WordTable.h"
 
 #include <chrono>
@@ -15,13 +16,6 @@ constexpr WordTable<BrowserClearRange, 4> browserClearRangeWords{{{
 }}};
 static_assert(browserClearRangeWords.isOneToOne());
 
-constexpr WordTable<BrowserClearRange, 4> browserClearRangeTitles{{{
-    {BrowserClearRange::LastHour, "1 小时"},
-    {BrowserClearRange::Last24Hours, "24 小时"},
-    {BrowserClearRange::Last7Days, "7 天"},
-    {BrowserClearRange::All, "全部"},
-}}};
-
 }  // namespace
 
 std::string_view toWire(BrowserClearRange range) {
@@ -33,8 +27,14 @@ std::optional<BrowserClearRange> fromWire<BrowserClearRange>(std::string_view wo
     return browserClearRangeWords.value(word);
 }
 
-std::string_view title(BrowserClearRange range) {
-    return browserClearRangeTitles.word(range);
+QString title(BrowserClearRange range) {
+    switch (range) {
+        case BrowserClearRange::LastHour: return BrowserStrings::clearRangeLastHour();
+        case BrowserClearRange::Last24Hours: return BrowserStrings::clearRangeLast24Hours();
+        case BrowserClearRange::Last7Days: return BrowserStrings::clearRangeLast7Days();
+        case BrowserClearRange::All: return BrowserStrings::clearRangeAll();
+    }
+    return {};
 }
 
 std::optional<Date> since(BrowserClearRange range, Date now) {

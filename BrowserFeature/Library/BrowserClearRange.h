@@ -3,6 +3,8 @@
 #include "CoreKit/Types.h"
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -26,7 +28,7 @@ template <>
 std::optional<BrowserClearRange> fromWire<BrowserClearRange>(std::string_view word);
 
 // "1 小时", "24 小时", "7 天", "全部".
-std::string_view title(BrowserClearRange range);
+QString title(BrowserClearRange range);
 // Data dated at or after this moment is cleared; none for everything.
 std::optional<Date> since(BrowserClearRange range, Date now);
 

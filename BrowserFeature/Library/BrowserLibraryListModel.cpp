@@ -3,6 +3,7 @@
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Library/BrowserLibraryBrowsing.h"
 #include "BrowserFeature/Library/BrowserLibraryState.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 namespace {
@@ -69,7 +70,8 @@ QVariant BrowserLibraryListModel::data(const QModelIndex& index, int role) const
     switch (role) {
         case Qt::DisplayRole: return row->title;
         case Qt::AccessibleTextRole:
-            return row->kind == Row::Kind::Row ? row->title + QStringLiteral("，") + row->detail : row->title;
+            return row->kind == Row::Kind::Row ? row->title + BrowserStrings::listSeparator() + row->detail
+                                               : row->title;
         case Qt::AccessibleDescriptionRole:
             return row->kind == Row::Kind::Row ? QVariant(row->time.value_or(QString()))
                                                : QVariant(QStringLiteral("header"));

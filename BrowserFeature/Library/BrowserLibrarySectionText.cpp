@@ -1,5 +1,7 @@
 #include "BrowserFeature/Library/BrowserLibrarySectionText.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 namespace qiv {
 
 std::string_view toWire(BrowserLibrarySection section) {
@@ -19,29 +21,29 @@ std::optional<BrowserLibrarySection> fromWire<BrowserLibrarySection>(std::string
 }
 
 QString BrowserLibrarySectionText::noMatchTitle() {
-    return QStringLiteral("没有找到相关内容");
+    return BrowserStrings::libraryNoMatch();
 }
 
 QString BrowserLibrarySectionText::title(BrowserLibrarySection section) {
     switch (section) {
-        case BrowserLibrarySection::Bookmarks: return QStringLiteral("书签");
-        case BrowserLibrarySection::History: return QStringLiteral("历史记录");
+        case BrowserLibrarySection::Bookmarks: return BrowserStrings::libraryBookmarks();
+        case BrowserLibrarySection::History: return BrowserStrings::libraryHistory();
     }
     return {};
 }
 
 QString BrowserLibrarySectionText::searchPlaceholder(BrowserLibrarySection section) {
     switch (section) {
-        case BrowserLibrarySection::Bookmarks: return QStringLiteral("搜索书签");
-        case BrowserLibrarySection::History: return QStringLiteral("搜索历史记录");
+        case BrowserLibrarySection::Bookmarks: return BrowserStrings::librarySearchBookmarks();
+        case BrowserLibrarySection::History: return BrowserStrings::librarySearchHistory();
     }
     return {};
 }
 
 QString BrowserLibrarySectionText::emptyTitle(BrowserLibrarySection section) {
     switch (section) {
-        case BrowserLibrarySection::Bookmarks: return QStringLiteral("还没有书签");
-        case BrowserLibrarySection::History: return QStringLiteral("还没有浏览记录");
+        case BrowserLibrarySection::Bookmarks: return BrowserStrings::libraryNoBookmarks();
+        case BrowserLibrarySection::History: return BrowserStrings::libraryNoHistory();
     }
     return {};
 }
@@ -49,9 +51,8 @@ QString BrowserLibrarySectionText::emptyTitle(BrowserLibrarySection section) {
 QString BrowserLibrarySectionText::emptyDetail(BrowserLibrarySection section) {
     switch (section) {
         // The star's shortcut as the shell shows it on Linux.
-        case BrowserLibrarySection::Bookmarks:
-            return QStringLiteral("浏览网页时点地址栏右侧的星标（Ctrl+D），即可添加到书签");
-        case BrowserLibrarySection::History: return QStringLiteral("普通窗口浏览过的网页会显示在这里，无痕窗口不记录");
+        case BrowserLibrarySection::Bookmarks: return BrowserStrings::libraryBookmarksHint();
+        case BrowserLibrarySection::History: return BrowserStrings::libraryHistoryHint();
     }
     return {};
 }

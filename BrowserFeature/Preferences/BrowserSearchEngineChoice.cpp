@@ -1,5 +1,6 @@
 #include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/WordTable.h"
 
 namespace qiv {
@@ -18,17 +19,6 @@ constexpr WordTable<E, 7> engineWords{{{
 }}};
 static_assert(engineWords.isOneToOne());
 
-constexpr WordTable<E, 7> engineTitles{{{
-    {E::Server, "默认"},
-    {E::Qiv, "Qiv 搜索"},
-    {E::Google, "Google"},
-    {E::Bing, "必应 Bing"},
-    {E::Baidu, "百度"},
-    {E::DuckDuckGo, "DuckDuckGo"},
-    {E::Sogou, "搜狗"},
-}}};
-static_assert(engineTitles.isOneToOne());
-
 }  // namespace
 
 std::string_view toWire(BrowserSearchEngineChoice choice) {
@@ -40,8 +30,17 @@ std::optional<BrowserSearchEngineChoice> fromWire<BrowserSearchEngineChoice>(std
     return engineWords.value(word);
 }
 
-std::string_view title(BrowserSearchEngineChoice choice) {
-    return engineTitles.word(choice);
+QString title(BrowserSearchEngineChoice choice) {
+    switch (choice) {
+        case E::Server: return BrowserStrings::engineServer();
+        case E::Qiv: return BrowserStrings::engineQiv();
+        case E::Google: return BrowserStrings::engineGoogle();
+        case E::Bing: return BrowserStrings::engineBing();
+        case E::Baidu: return BrowserStrings::engineBaidu();
+        case E::DuckDuckGo: return BrowserStrings::engineDuckDuckGo();
+        case E::Sogou: return BrowserStrings::engineSogou();
+    }
+    return {};
 }
 
 std::optional<std::string_view> searchTemplateText(BrowserSearchEngineChoice choice) {

@@ -2,6 +2,8 @@
 
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -32,7 +34,7 @@ template <>
 std::optional<BrowserSearchEngineChoice> fromWire<BrowserSearchEngineChoice>(std::string_view word);
 
 // "默认", "Qiv 搜索", "Google", "必应 Bing", "百度", "DuckDuckGo", "搜狗".
-std::string_view title(BrowserSearchEngineChoice choice);
+QString title(BrowserSearchEngineChoice choice);
 // The engine's public search page with "{query}"; nothing for Server and Qiv.
 std::optional<std::string_view> searchTemplateText(BrowserSearchEngineChoice choice);
 

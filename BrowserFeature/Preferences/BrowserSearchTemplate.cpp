@@ -1,5 +1,6 @@
 #include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/Unicode.h"
 #include "DomainKit/Browser/ResolveBrowserInputUseCase.h"
 #include "DomainKit/Config/AppConfig.h"
@@ -49,15 +50,15 @@ QString pathOrSlash(const QUrl& url) {
 
 struct EngineMatch {
     std::string_view match;
-    std::string_view name;
+    QString (*name)();
 };
 // First match wins; "google." covers every country domain.
 constexpr std::array<EngineMatch, 5> engines{{
-    {"google.", "Google"},
-    {"bing.com", "必应 Bing"},
-    {"baidu.com", "百度"},
-    {"duckduckgo.com", "DuckDuckGo"},
-    {"sogou.com", "搜狗"},
+    {"google.", &BrowserStrings::engineGoogle},
+    {"bing.com", &BrowserStrings::engineBing},
+    {"baidu.com", &BrowserStrings::engineBaidu},
+    {"duckduckgo.com", &BrowserStrings::engineDuckDuckGo},
+    {"sogou.com", &BrowserStrings::engineSogou},
 }};
 
 }  // namespace
@@ -104,7 +105,7 @@ std::string BrowserSearchTemplate::engineName() const {
     const auto components = templateComponents(template_);
     const std::string host = components ? components->host().toLower().toStdString() : std::string();
     for (const auto& engine : engines) {
-        if (host.find(engine.match) != std::string::npos) return std::string(engine.name);
+        if (host.find(engine.match) != std::string::npos) return engine.name().toStdString();
     }
     if (host.starts_with("www.")) return host.substr(4);
     return host;

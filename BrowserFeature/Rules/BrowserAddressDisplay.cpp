@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/DisplayText.h"
 #include "CoreKit/Unicode.h"
 
@@ -103,7 +104,7 @@ bool BrowserAddressDisplay::cleansToEmpty(std::string_view title) {
 std::string BrowserAddressDisplay::tabTitle(std::string_view title, const std::optional<QUrl>& url) {
     std::string cleaned = cleanTitle(title);
     if (!cleaned.empty()) return cleaned;
-    if (!url) return std::string(newTabTitle);
+    if (!url) return BrowserStrings::newTabTitle().toStdString();
     return host(*url);
 }
 

@@ -17,7 +17,6 @@ public:
     BrowserAddressDisplay() = delete;
 
     // The title of a tab with neither a usable title nor an address.
-    static constexpr std::string_view newTabTitle = "新标签页";
 
     // Without one leading "www." (case-sensitive).
     static std::string strippingWWW(std::string_view text);

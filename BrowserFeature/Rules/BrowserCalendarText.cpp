@@ -1,5 +1,7 @@
 #include "BrowserFeature/Rules/BrowserCalendarText.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtCore/QDateTime>
 
 namespace qiv {
@@ -15,18 +17,18 @@ QDateTime local(Date date, const QTimeZone& timeZone) {
 QString BrowserCalendarText::dayTitle(Date date, Date now, const QTimeZone& timeZone) {
     const QDate day = local(date, timeZone).date();
     const QDateTime localNow = local(now, timeZone);
-    if (day == localNow.date()) return QStringLiteral("今天");
+    if (day == localNow.date()) return BrowserStrings::dayToday();
     // A calendar day back from now, not 24 hours: a day with a clock change is
     // still one day.
     const QDateTime dayBefore = localNow.addDays(-1);
-    if (dayBefore.isValid() && day == dayBefore.date()) return QStringLiteral("昨天");
+    if (dayBefore.isValid() && day == dayBefore.date()) return BrowserStrings::dayYesterday();
     // Dates outside the calendar's range give no components; they are written as 0.
     const int year = day.isValid() ? day.year() : 0;
     const int month = day.isValid() ? day.month() : 0;
     const int dayOfMonth = day.isValid() ? day.day() : 0;
     if (day.isValid() && localNow.date().isValid() && year == localNow.date().year())
-        return QStringLiteral("%1月%2日").arg(month).arg(dayOfMonth);
-    return QStringLiteral("%1年%2月%3日").arg(year).arg(month).arg(dayOfMonth);
+        return BrowserStrings::dayThisYear().arg(month).arg(dayOfMonth);
+    return BrowserStrings::dayOtherYear().arg(year).arg(month).arg(dayOfMonth);
 }
 
 QString BrowserCalendarText::timeText(Date date, const QTimeZone& timeZone) {

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserDownloadKind.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/WordTable.h"
 
 namespace qiv {
@@ -15,15 +16,6 @@ constexpr WordTable<BrowserDownloadKind, 6> words{{{
 }}};
 static_assert(words.isOneToOne());
 
-constexpr WordTable<BrowserDownloadKind, 6> titles{{{
-    {BrowserDownloadKind::Video, "视频"},
-    {BrowserDownloadKind::Document, "文档"},
-    {BrowserDownloadKind::Image, "图片"},
-    {BrowserDownloadKind::Package, "安装包"},
-    {BrowserDownloadKind::Archive, "压缩包"},
-    {BrowserDownloadKind::Other, "其他"},
-}}};
-
 }  // namespace
 
 std::string_view toWire(BrowserDownloadKind kind) {
@@ -35,8 +27,16 @@ std::optional<BrowserDownloadKind> fromWire<BrowserDownloadKind>(std::string_vie
     return words.value(word);
 }
 
-std::string_view title(BrowserDownloadKind kind) {
-    return titles.word(kind);
+QString title(BrowserDownloadKind kind) {
+    switch (kind) {
+        case BrowserDownloadKind::Video: return BrowserStrings::downloadKindVideo();
+        case BrowserDownloadKind::Document: return BrowserStrings::downloadKindDocument();
+        case BrowserDownloadKind::Image: return BrowserStrings::downloadKindImage();
+        case BrowserDownloadKind::Package: return BrowserStrings::downloadKindPackage();
+        case BrowserDownloadKind::Archive: return BrowserStrings::downloadKindArchive();
+        case BrowserDownloadKind::Other: return BrowserStrings::downloadKindOther();
+    }
+    return {};
 }
 
 }  // namespace qiv

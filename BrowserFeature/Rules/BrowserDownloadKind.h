@@ -2,6 +2,8 @@
 
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -27,6 +29,6 @@ template <>
 std::optional<BrowserDownloadKind> fromWire<BrowserDownloadKind>(std::string_view word);
 
 // "视频", "文档", ...
-std::string_view title(BrowserDownloadKind kind);
+QString title(BrowserDownloadKind kind);
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/Unicode.h"
 
 #include <QtCore/QByteArray>
@@ -152,7 +153,7 @@ BrowserDownloadKind BrowserDownloadRules::kind(std::string_view name, const std:
 
 std::string BrowserDownloadRules::badge(std::string_view name) {
     const auto extension = pathExtension(name);
-    if (!extension) return "文件";
+    if (!extension) return BrowserStrings::downloadKindFile().toStdString();
     return unicode::graphemePrefix(unicode::uppercased(*extension), 4);
 }
 
@@ -166,8 +167,8 @@ bool BrowserDownloadRules::isDangerous(std::string_view name) {
 }
 
 std::string BrowserDownloadRules::byteText(std::int64_t bytes) {
-    if (bytes < 0) return "大小未知";
-    if (bytes < 1000) return std::to_string(bytes) + " 字节";
+    if (bytes < 0) return BrowserStrings::downloadSizeUnknown().toStdString();
+    if (bytes < 1000) return std::to_string(bytes) + BrowserStrings::downloadBytesSuffix().toStdString();
     static constexpr std::array<std::pair<std::int64_t, std::string_view>, 3> units{{
         {1'000'000'000, "GB"},
         {1'000'000, "MB"},
@@ -184,7 +185,7 @@ std::string BrowserDownloadRules::byteText(std::int64_t bytes) {
 }
 
 std::string BrowserDownloadRules::speedText(double bytesPerSecond) {
-    if (!std::isfinite(bytesPerSecond) || bytesPerSecond <= 0) return "0 字节/s";
+    if (!std::isfinite(bytesPerSecond) || bytesPerSecond <= 0) return BrowserStrings::downloadNoSpeed().toStdString();
     // Past 64 bits the count is clamped: still a text, never a crash.
     const std::int64_t bytes = roundedCount(bytesPerSecond).value_or(INT64_MAX);
     return byteText(bytes) + "/s";
@@ -192,11 +193,17 @@ std::string BrowserDownloadRules::speedText(double bytesPerSecond) {
 
 std::optional<std::string> BrowserDownloadRules::remainingText(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) return std::nullopt;
-    if (seconds < 60) return "剩余 " + std::to_string(std::max<std::int64_t>(*roundedCount(seconds), 1)) + " 秒";
-    if (seconds < 3600) return "剩余 " + std::to_string(*roundedCount(seconds / 60)) + " 分钟";
+    if (seconds < 60)
+        return BrowserStrings::downloadRemainingPrefix().toStdString() +
+               std::to_string(std::max<std::int64_t>(*roundedCount(seconds), 1)) +
+               BrowserStrings::downloadSecondsSuffix().toStdString();
+    if (seconds < 3600)
+        return BrowserStrings::downloadRemainingPrefix().toStdString() + std::to_string(*roundedCount(seconds / 60)) +
+               BrowserStrings::downloadMinutesSuffix().toStdString();
     const auto hours = roundedCount(seconds / 3600);
     if (!hours) return std::nullopt;
-    return "剩余 " + std::to_string(*hours) + " 小时";
+    return BrowserStrings::downloadRemainingPrefix().toStdString() + std::to_string(*hours) +
+           BrowserStrings::downloadHoursSuffix().toStdString();
 }
 
 std::optional<double> BrowserDownloadRules::fraction(std::int64_t received, std::int64_t total) {
@@ -255,7 +262,7 @@ std::string BrowserDownloadRules::fileName(const std::optional<std::string>& sug
             if (auto name = sanitized(component)) return *name;
         }
     }
-    return std::string(fallbackName);
+    return BrowserStrings::downloadFallbackName().toStdString();
 }
 
 std::string BrowserDownloadRules::uniqueName(std::string_view name,

@@ -23,7 +23,6 @@ public:
     BrowserDownloadRules() = delete;
 
     static constexpr std::size_t maxNameBytes = 240;
-    static constexpr std::string_view fallbackName = "下载文件";
 
     // Lower-case extensions that run code or change the system when opened,
     // including the Linux desktop's own launchers and packages.

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/Unicode.h"
 
 namespace qiv {
@@ -21,27 +22,27 @@ std::optional<BrowserVPNScope> fromWire<BrowserVPNScope>(std::string_view word) 
     return std::nullopt;
 }
 
-std::string_view connectedPill(BrowserVPNScope scope) {
+QString connectedPill(BrowserVPNScope scope) {
     switch (scope) {
-        case BrowserVPNScope::Global: return "VPN 已连接 · 真实 IP 已隐藏";
-        case BrowserVPNScope::Rule: return "VPN 已连接 · 海外流量已加密";
-        case BrowserVPNScope::InboundCN: return "VPN 已连接 · 回国专线";
+        case BrowserVPNScope::Global: return BrowserStrings::vpnConnectedGlobal();
+        case BrowserVPNScope::Rule: return BrowserStrings::vpnConnectedRule();
+        case BrowserVPNScope::InboundCN: return BrowserStrings::vpnConnectedInboundCN();
     }
     return {};
 }
 
-std::string_view incognitoProtection(BrowserVPNScope scope) {
+QString incognitoProtection(BrowserVPNScope scope) {
     switch (scope) {
-        case BrowserVPNScope::Global: return "网络服务商也无法查看你访问了哪些网站";
-        case BrowserVPNScope::Rule: return "网络服务商无法查看你访问了哪些海外网站";
-        case BrowserVPNScope::InboundCN: return "访问国内服务经回国专线加密";
+        case BrowserVPNScope::Global: return BrowserStrings::vpnProtectionGlobal();
+        case BrowserVPNScope::Rule: return BrowserStrings::vpnProtectionRule();
+        case BrowserVPNScope::InboundCN: return BrowserStrings::vpnProtectionInboundCN();
     }
     return {};
 }
 
 std::optional<std::string> BrowserVPNStatus::addressChip() const {
     if (phase != Phase::Connected) return std::nullopt;
-    std::string chip = "VPN 加速中";
+    std::string chip = BrowserStrings::vpnAccelerating().toStdString();
     if (!regionName) return chip;
     const std::string name = unicode::trimWhitespace(*regionName);
     if (name.empty()) return chip;
@@ -49,16 +50,20 @@ std::optional<std::string> BrowserVPNStatus::addressChip() const {
 }
 
 IncognitoVPNCard BrowserVPNStatus::incognitoCard() const {
-    const std::string protection(incognitoProtection(scope));
-    const std::string whenOn = "开启 VPN 后，" + protection;
+    const std::string protection = incognitoProtection(scope).toStdString();
+    const std::string whenOn = BrowserStrings::vpnWhenOnPrefix().toStdString() + protection;
     switch (phase) {
-        case Phase::Disconnected: return {IncognitoVPNCard::Tone::Warning, "VPN 未开启", whenOn, canConnect};
-        case Phase::Connecting: return {IncognitoVPNCard::Tone::Protected, "VPN 连接中…", whenOn, false};
+        case Phase::Disconnected:
+            return {IncognitoVPNCard::Tone::Warning, BrowserStrings::vpnOff().toStdString(), whenOn, canConnect};
+        case Phase::Connecting:
+            return {IncognitoVPNCard::Tone::Protected, BrowserStrings::vpnConnecting().toStdString(), whenOn, false};
         case Phase::Connected: break;
     }
-    const std::string detail =
-        regionName && !regionName->empty() ? "出口 IP 为" + *regionName + "节点 · " + protection : protection;
-    return {IncognitoVPNCard::Tone::Protected, "VPN 已开启", detail, false};
+    const std::string detail = regionName && !regionName->empty()
+                                   ? BrowserStrings::vpnExitPrefix().toStdString() + *regionName +
+                                         BrowserStrings::vpnExitSuffix().toStdString() + protection
+                                   : protection;
+    return {IncognitoVPNCard::Tone::Protected, BrowserStrings::vpnOn().toStdString(), detail, false};
 }
 
 }  // namespace qiv

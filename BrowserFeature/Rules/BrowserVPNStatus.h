@@ -2,6 +2,8 @@
 
 #include "CoreKit/WireWord.h"
 
+#include <QtCore/QString>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +22,9 @@ template <>
 std::optional<BrowserVPNScope> fromWire<BrowserVPNScope>(std::string_view word);
 
 // The new-tab pill's text while connected.
-std::string_view connectedPill(BrowserVPNScope scope);
+QString connectedPill(BrowserVPNScope scope);
 // The clause the incognito card ends with.
-std::string_view incognitoProtection(BrowserVPNScope scope);
+QString incognitoProtection(BrowserVPNScope scope);
 
 // What the incognito new-tab page shows about the VPN.
 struct IncognitoVPNCard {

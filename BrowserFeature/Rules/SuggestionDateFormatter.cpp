@@ -1,5 +1,7 @@
 #include "BrowserFeature/Rules/SuggestionDateFormatter.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtCore/QDateTime>
 
 namespace qiv {
@@ -17,7 +19,7 @@ std::string SuggestionDateFormatter::text(Date date, Date now, const QTimeZone& 
     const QDateTime when = inZone(date, zone);
     const QDate today = inZone(now, zone).date();
     if (when.date() == today) return when.toString(QStringLiteral("HH:mm")).toStdString();
-    if (when.date() == today.addDays(-1)) return "昨天";
+    if (when.date() == today.addDays(-1)) return BrowserStrings::dayYesterday().toStdString();
     return when.toString(QStringLiteral("MM-dd")).toStdString();
 }
 

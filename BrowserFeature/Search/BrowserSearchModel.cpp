@@ -1,5 +1,6 @@
 #include "BrowserFeature/Search/BrowserSearchModel.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/Unicode.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void BrowserSearchModel::prepare(const QString& query) {
     applyInput(query);
     owner_ = accountID_();
     scheduleSuggestions();
-    if (!owner_) edit->error = QString::fromUtf8(signInText);
+    if (!owner_) edit->error = BrowserStrings::searchNeedsSignIn();
 }
 
 QCoro::Task<void> BrowserSearchModel::submit() {
@@ -151,16 +152,16 @@ QCoro::Task<void> BrowserSearchModel::search(QString query, int page) {
     {
         auto edit = state_.edit();
         if (!isSearchable(query) || page < firstPage || page > lastPage) {
-            edit->error = QString::fromUtf8(invalidQueryText);
+            edit->error = BrowserStrings::searchInvalidQuery();
             co_return;
         }
         if (!edit->searchConsent) {
-            edit->error = QString::fromUtf8(consentText);
+            edit->error = BrowserStrings::searchNeedsConsent();
             co_return;
         }
         if (!owner_) owner_ = accountID_();
         if (!owner_) {
-            edit->error = QString::fromUtf8(signInText);
+            edit->error = BrowserStrings::searchNeedsSignIn();
             co_return;
         }
         owner = *owner_;
@@ -199,7 +200,7 @@ QCoro::Task<void> BrowserSearchModel::search(QString query, int page) {
             completedQuery_ = query;
         }
     } else if (failed && current) {
-        edit->error = QString::fromUtf8(failedText);
+        edit->error = BrowserStrings::searchFailed();
     }
     finish(generation);
 }

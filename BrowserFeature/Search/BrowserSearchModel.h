@@ -64,11 +64,6 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    static constexpr const char* invalidQueryText = "请输入不超过512字的搜索内容";
-    static constexpr const char* consentText = "请先确认联网搜索的数据处理说明";
-    static constexpr const char* signInText = "请先登录后使用 Qiv 搜索";
-    static constexpr const char* failedText = "搜索暂时不可用，请稍后重试。";
-
     static constexpr std::chrono::milliseconds suggestionDelay{500};
     static constexpr std::size_t maxSuggestions = 8;
     // Unicode scalar values.

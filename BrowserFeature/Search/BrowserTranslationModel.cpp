@@ -1,5 +1,6 @@
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DomainKit/Browser/BrowserAssistFailure.h"
 #include "DomainKit/Browser/BrowserAssistRequest.h"
 
@@ -44,7 +45,7 @@ void BrowserTranslationModel::updateAvailability(bool available) {
     edit->available = available;
     if (!available) {
         applyClear();
-        edit->error = QString::fromUtf8(unavailableText);
+        edit->error = BrowserStrings::translationUnavailable();
     }
 }
 
@@ -66,7 +67,7 @@ bool BrowserTranslationModel::mayGoOn(Generation::Value generation, const QStrin
     if (!switchedOn) {
         state_.edit()->available = false;
         applyClear();
-        state_.edit()->error = QString::fromUtf8(unavailableText);
+        state_.edit()->error = BrowserStrings::translationUnavailable();
         return false;
     }
     return state_->available;
@@ -103,7 +104,7 @@ QCoro::Task<void> BrowserTranslationModel::translate(bool acceptConsent) {
     }
     const std::optional<QString> account = accountID_();
     if (!account) {
-        state_.edit()->error = QString::fromUtf8(signInText);
+        state_.edit()->error = BrowserStrings::translationNeedsSignIn();
         endAttempt(generation);
         edit.reset();
         co_return;

@@ -55,9 +55,6 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    static constexpr const char* signInText = "请先登录后使用翻译";
-    static constexpr const char* unavailableText = "网页翻译暂未开放";
-
     BrowserTranslationModel(BrowserAssistRepository& assist, DataSharingConsentStore& consents, Config config,
                             AccountID accountID, ReportConsent reportConsent, QObject* parent = nullptr);
     ~BrowserTranslationModel() override;

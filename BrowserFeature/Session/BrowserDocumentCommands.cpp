@@ -4,6 +4,7 @@
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DomainKit/Browser/BrowserPageZoom.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ QString pdfFileName(const QString& title) {
     // The name rule strips one run of leading dots only; a title of dots and
     // spaces must not leave a hidden file.
     if (sanitized && onlyDotsAndSpaces(*sanitized)) sanitized.reset();
-    std::string name = sanitized.value_or("网页");
+    std::string name = sanitized.value_or(BrowserStrings::pdfFallbackName().toStdString());
     if (BrowserDownloadRules::pathExtension(name) != "pdf") name += ".pdf";
     return QString::fromStdString(name);
 }
@@ -38,7 +39,7 @@ QCoro::Task<void> awaitPDF(BrowserSession* session, LifetimeGuard::Watch alive,
         co_return;
     }
     if (!alive) co_return;
-    session->notices().show(QStringLiteral("无法存储为 PDF，请稍后重试"));
+    session->notices().show(BrowserStrings::pdfSaveFailed());
 }
 
 // Searches are never cancelled: an answer is applied only while the query it
@@ -109,7 +110,7 @@ std::optional<QUrl> BrowserDocumentCommands::shareableURL() const {
 }
 
 void BrowserDocumentCommands::noteLinkCopied() {
-    session_.notices().show(QStringLiteral("链接已复制"));
+    session_.notices().show(BrowserStrings::linkCopied());
 }
 
 void BrowserDocumentCommands::toggleBookmark() {
@@ -119,12 +120,12 @@ void BrowserDocumentCommands::toggleBookmark() {
     auto state = writer_.edit();
     try {
         if (session_.library().toggleBookmark(*url, session_.title(*tab).toStdString(), writer_.clock().now())) {
-            session_.notices().show(QStringLiteral("已添加到书签"), BrowserNoticeAction::editBookmark(*url));
+            session_.notices().show(BrowserStrings::bookmarkAdded(), BrowserNoticeAction::editBookmark(*url));
         } else {
-            session_.notices().show(QStringLiteral("已取消书签"));
+            session_.notices().show(BrowserStrings::bookmarkRemoved());
         }
     } catch (const BrowserLibraryError&) {
-        session_.notices().show(QStringLiteral("书签数量已达上限"));
+        session_.notices().show(BrowserStrings::bookmarkLimit());
     }
 }
 

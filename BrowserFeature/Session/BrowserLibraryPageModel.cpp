@@ -3,6 +3,7 @@
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 
@@ -36,7 +37,7 @@ void BrowserLibraryPageModel::openInBackground(const QUrl& url) {
     session_.open(url, std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, true);
     // A refused open (the tab limit, an address no tab takes) must not be
     // reported as opened; the limit notice stays.
-    if (session_.normalTabs().size() > before) session_.notices().show(QStringLiteral("已在后台标签页打开"));
+    if (session_.normalTabs().size() > before) session_.notices().show(BrowserStrings::openedInBackground());
 }
 
 void BrowserLibraryPageModel::openInIncognito(const QUrl& url) {

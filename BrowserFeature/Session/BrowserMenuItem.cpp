@@ -1,5 +1,7 @@
 #include "BrowserFeature/Session/BrowserMenuItem.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 namespace qiv {
 
 std::string_view toWire(BrowserMenuItem item) {
@@ -28,16 +30,16 @@ std::optional<BrowserMenuItem> fromWire<BrowserMenuItem>(std::string_view word) 
 
 QString title(BrowserMenuItem item) {
     switch (item) {
-        case BrowserMenuItem::NewTab: return QStringLiteral("新建标签页");
-        case BrowserMenuItem::NewIncognitoWindow: return QStringLiteral("新建无痕窗口");
-        case BrowserMenuItem::History: return QStringLiteral("历史记录");
-        case BrowserMenuItem::Downloads: return QStringLiteral("下载内容");
-        case BrowserMenuItem::Bookmarks: return QStringLiteral("书签");
-        case BrowserMenuItem::Translate: return QStringLiteral("翻译此页");
-        case BrowserMenuItem::Find: return QStringLiteral("在页面中查找");
-        case BrowserMenuItem::PrintShare: return QStringLiteral("打印、保存和分享");
-        case BrowserMenuItem::Settings: return QStringLiteral("浏览器设置");
-        case BrowserMenuItem::ClearData: return QStringLiteral("清除浏览数据");
+        case BrowserMenuItem::NewTab: return BrowserStrings::menuNewTab();
+        case BrowserMenuItem::NewIncognitoWindow: return BrowserStrings::menuNewIncognitoWindow();
+        case BrowserMenuItem::History: return BrowserStrings::menuHistory();
+        case BrowserMenuItem::Downloads: return BrowserStrings::menuDownloads();
+        case BrowserMenuItem::Bookmarks: return BrowserStrings::menuBookmarks();
+        case BrowserMenuItem::Translate: return BrowserStrings::menuTranslate();
+        case BrowserMenuItem::Find: return BrowserStrings::menuFind();
+        case BrowserMenuItem::PrintShare: return BrowserStrings::menuPrintShare();
+        case BrowserMenuItem::Settings: return BrowserStrings::menuSettings();
+        case BrowserMenuItem::ClearData: return BrowserStrings::menuClearData();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Session/BrowserMenuModel.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace {
 using Kind = BrowserMenuSubitem::Action::Kind;
 
 QString onWebPageHelp() {
-    return QStringLiteral("在网页上可用");
+    return BrowserStrings::menuWebPageOnly();
 }
 
 // A history or bookmark row: the cleaned title, the host when that is empty.
@@ -26,10 +27,10 @@ BrowserMenuSubitem pageRow(const char* prefix, const QUrl& url, std::string_view
             BrowserMenuSubitem::Action::open(url)};
 }
 
-BrowserMenuSubitem fixedRow(const char* id, const char* title, std::optional<QString> shortcut, bool enabled,
+BrowserMenuSubitem fixedRow(const char* id, const QString& title, std::optional<QString> shortcut, bool enabled,
                             Kind kind) {
     return {QString::fromUtf8(id),
-            QString::fromUtf8(title),
+            title,
             std::nullopt,
             std::move(shortcut),
             enabled,
@@ -39,7 +40,7 @@ BrowserMenuSubitem fixedRow(const char* id, const char* title, std::optional<QSt
 }  // namespace
 
 QString BrowserMenuModel::unavailableHelp() {
-    return QStringLiteral("该功能将在后续版本提供");
+    return BrowserStrings::menuNotYetOffered();
 }
 
 std::vector<std::vector<BrowserMenuItem>> BrowserMenuModel::sections(const BrowserMenuContext& context) {
@@ -109,29 +110,30 @@ std::vector<BrowserMenuSubitem> BrowserMenuModel::historySubitems(const BrowserL
         const auto count = std::min(history.size(), recentHistoryLimit);
         for (std::size_t i = 0; i < count; ++i) rows.push_back(pageRow("h:", history[i].url, history[i].title));
     }
-    rows.push_back(fixedRow("history:all", "显示全部历史记录", QStringLiteral("Ctrl+Y"), true, Kind::ShowAllHistory));
+    rows.push_back(fixedRow("history:all", BrowserStrings::menuShowAllHistory(), QStringLiteral("Ctrl+Y"), true,
+                            Kind::ShowAllHistory));
     return rows;
 }
 
 std::vector<BrowserMenuSubitem> BrowserMenuModel::bookmarkSubitems(const BrowserLibraryState& state,
                                                                    const BrowserMenuContext& context) {
-    std::vector<BrowserMenuSubitem> rows{
-        fixedRow("bookmark:add", "为此页添加书签…", QStringLiteral("Ctrl+D"), context.canBookmark, Kind::AddBookmark)};
+    std::vector<BrowserMenuSubitem> rows{fixedRow("bookmark:add", BrowserStrings::menuAddBookmark(),
+                                                  QStringLiteral("Ctrl+D"), context.canBookmark, Kind::AddBookmark)};
     const auto& bookmarks = state.bookmarks();
     const auto count = std::min(bookmarks.size(), bookmarkLimit);
     for (std::size_t i = 0; i < count; ++i) rows.push_back(pageRow("b:", bookmarks[i].url, bookmarks[i].title));
-    rows.push_back(
-        fixedRow("bookmark:all", "显示全部书签", QStringLiteral("Ctrl+Alt+B"), true, Kind::ShowAllBookmarks));
+    rows.push_back(fixedRow("bookmark:all", BrowserStrings::menuShowAllBookmarks(), QStringLiteral("Ctrl+Alt+B"), true,
+                            Kind::ShowAllBookmarks));
     return rows;
 }
 
 std::vector<BrowserMenuSubitem> BrowserMenuModel::printShareSubitems(const BrowserMenuContext& context) {
     return {
-        fixedRow("print", "打印…", QStringLiteral("Ctrl+P"), context.hasWebPage, Kind::Print),
-        fixedRow("pdf", "存储为 PDF…", QStringLiteral("Ctrl+Shift+S"), context.hasWebPage && context.canSavePDF,
-                 Kind::SavePDF),
-        fixedRow("share", "共享…", std::nullopt, context.canBookmark, Kind::Share),
-        fixedRow("copy", "拷贝链接", std::nullopt, context.canBookmark, Kind::CopyLink),
+        fixedRow("print", BrowserStrings::menuPrint(), QStringLiteral("Ctrl+P"), context.hasWebPage, Kind::Print),
+        fixedRow("pdf", BrowserStrings::menuSaveAsPDF(), QStringLiteral("Ctrl+Shift+S"),
+                 context.hasWebPage && context.canSavePDF, Kind::SavePDF),
+        fixedRow("share", BrowserStrings::menuShare(), std::nullopt, context.canBookmark, Kind::Share),
+        fixedRow("copy", BrowserStrings::menuCopyLink(), std::nullopt, context.canBookmark, Kind::CopyLink),
     };
 }
 

@@ -1,13 +1,15 @@
 #include "BrowserFeature/Session/BrowserNoticeAction.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 namespace qiv {
 
 QString BrowserNoticeAction::title() const {
     switch (kind) {
-        case Kind::OpenDownload: return QStringLiteral("打开");
-        case Kind::RetryDownload: return QStringLiteral("重试");
-        case Kind::EditBookmark: return QStringLiteral("编辑");
-        case Kind::UndoShortcutRemoval: return QStringLiteral("撤销");
+        case Kind::OpenDownload: return BrowserStrings::noticeOpen();
+        case Kind::RetryDownload: return BrowserStrings::noticeRetry();
+        case Kind::EditBookmark: return BrowserStrings::noticeEdit();
+        case Kind::UndoShortcutRemoval: return BrowserStrings::noticeUndo();
     }
     return {};
 }

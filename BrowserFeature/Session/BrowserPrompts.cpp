@@ -2,13 +2,14 @@
 
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 
 namespace {
 
-const QString noApplication = QStringLiteral("没有可打开此链接的应用");
-const QString formNotSentNotice = QStringLiteral("表单未发送，请在网页中重新提交");
+const QString noApplication = BrowserStrings::externalNoApplication();
+const QString formNotSentNotice = BrowserStrings::formNotSent();
 
 }  // namespace
 
@@ -26,10 +27,9 @@ std::optional<QUrl> BrowserPrompts::externalURL() const {
 }
 
 QString BrowserPrompts::externalOpenMessage() const {
-    QString message =
-        QStringLiteral("此网页想要打开「") + session_.state().pendingExternalAppName + QStringLiteral("」。");
-    if (session_.scope() == BrowserScope::Incognito)
-        message += QStringLiteral("\n离开无痕模式后，该应用可以看到这次访问");
+    QString message = BrowserStrings::externalOpenMessageOpen() + session_.state().pendingExternalAppName +
+                      BrowserStrings::externalOpenMessageClose();
+    if (session_.scope() == BrowserScope::Incognito) message += BrowserStrings::externalOpenIncognitoNote();
     return message;
 }
 

@@ -149,7 +149,6 @@ public:
     using SearchFactory = std::function<std::unique_ptr<BrowserSearchModel>()>;
 
     static constexpr Nanoseconds defaultSaveDelay{300'000'000};
-    static constexpr std::string_view incognitoNewTabTitle = "无痕标签页";
 
     // A new random id: a UUID in upper case, without braces.
     static std::string newID();

@@ -1,6 +1,7 @@
 // The display state derived from the session and its active tab: titles,
 // the address field's texts, security and bookmarking.
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
@@ -78,8 +79,8 @@ QString BrowserSession::title(const BrowserTab& tab) const {
     if (const auto page = internalPage(tab.id()))
         return QString::fromStdString(std::string(BrowserInternalPages::title(*page)));
     if (tab.kind == BrowserTabKind::NewTab && !tab.url) {
-        const auto text = scope_ == BrowserScope::Incognito ? incognitoNewTabTitle : BrowserAddressDisplay::newTabTitle;
-        return QString::fromStdString(std::string(text));
+        return scope_ == BrowserScope::Incognito ? BrowserStrings::incognitoNewTabTitle()
+                                                 : BrowserStrings::newTabTitle();
     }
     return QString::fromStdString(BrowserAddressDisplay::tabTitle(tab.title, tab.url));
 }

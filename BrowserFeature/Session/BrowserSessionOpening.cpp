@@ -1,6 +1,7 @@
 // Putting content into tabs: opening, submitting, searching, internal pages,
 // and the incognito and menu entry points.
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include "BrowserFeature/Library/BrowserLibraryState.h"
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
@@ -91,11 +92,11 @@ void BrowserSession::search(const QString& text, BrowserOpenDisposition disposit
 
     const auto trimmed = text.trimmed();
     if (unicode::scalarCount(trimmed.toStdString()) > maxOwnSearchLength) {
-        notices_->show(QStringLiteral("搜索内容不能超过512字"));
+        notices_->show(BrowserStrings::searchTooLong());
         return;
     }
     if (!searchFactory_) {
-        notices_->show(QStringLiteral("Qiv 搜索暂不可用"));
+        notices_->show(BrowserStrings::searchUnavailable());
         return;
     }
     auto state = edit();

@@ -1,6 +1,7 @@
 // The ordered tabs: adding, new, select, move, close, reopen, and the end of
 // an incognito session.
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
@@ -10,7 +11,7 @@ namespace qiv {
 namespace {
 
 QString limitText(int limit) {
-    return QStringLiteral("最多同时打开 ") + QString::number(limit) + QStringLiteral(" 个标签页，请先关闭一些");
+    return BrowserStrings::tabLimitOpen() + QString::number(limit) + BrowserStrings::tabLimitClose();
 }
 
 }  // namespace
@@ -190,7 +191,7 @@ void BrowserSession::clearAllHistory() {
     library_.clearHistory(std::nullopt);
     library_.clearRecentSearches(std::nullopt);
     state->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
-    notices_->show(QStringLiteral("已清空浏览记录"));
+    notices_->show(BrowserStrings::historyCleared());
 }
 
 }  // namespace qiv

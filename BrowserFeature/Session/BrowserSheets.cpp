@@ -3,6 +3,7 @@
 #include "BrowserFeature/Library/BrowserLibraryError.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DomainKit/Browser/ResolveBrowserInputUseCase.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
@@ -14,11 +15,11 @@ namespace qiv {
 
 namespace {
 
-const QString invalidAddress = QStringLiteral("请输入有效的网址（http 或 https）");
-const QString bookmarkLimit = QStringLiteral("书签数量已达上限");
+const QString invalidAddress = BrowserStrings::invalidAddress();
+const QString bookmarkLimit = BrowserStrings::bookmarkLimit();
 
 QString shortcutLimitText(int limit) {
-    return QStringLiteral("最多添加 ") + QString::number(limit) + QStringLiteral(" 个快捷方式");
+    return BrowserStrings::shortcutLimitOpen() + QString::number(limit) + BrowserStrings::shortcutLimitClose();
 }
 
 // The page's text for the translation sheet; none when the page could not
@@ -167,7 +168,7 @@ void BrowserSheets::requestTranslation() {
         const auto& modal = session_.state().modal;
         if (generation != translationGeneration_ || !modal || modal->kind != BrowserModal::Kind::Translation) return;
         if (!text) {
-            session_.notices().show(QStringLiteral("无法读取网页正文，你可以粘贴需要翻译的文字"));
+            session_.notices().show(BrowserStrings::translationNoText());
             return;
         }
         const auto active = session_.activeTab();
@@ -215,13 +216,13 @@ std::optional<QString> BrowserSheets::saveBookmark(const BrowserBookmarkDraft& d
     } catch (const BrowserLibraryError& error) {
         switch (error.kind()) {
             case BrowserLibraryError::Kind::BookmarkLimitReached: return bookmarkLimit;
-            case BrowserLibraryError::Kind::DuplicateBookmark: return QStringLiteral("该网址已在书签中");
+            case BrowserLibraryError::Kind::DuplicateBookmark: return BrowserStrings::bookmarkDuplicate();
             default: return invalidAddress;
         }
     }
     auto state = writer_.edit();
     state->modal.reset();
-    session_.notices().show(draft.original ? QStringLiteral("书签已更新") : QStringLiteral("已添加到书签"));
+    session_.notices().show(draft.original ? BrowserStrings::bookmarkUpdated() : BrowserStrings::bookmarkAdded());
     return std::nullopt;
 }
 
@@ -230,7 +231,7 @@ void BrowserSheets::removeBookmark(const QUrl& url) {
     session_.library().removeBookmark(url);
     if (state->modal && state->modal->kind == BrowserModal::Kind::Bookmark && state->modal->draft.original == url)
         state->modal.reset();
-    session_.notices().show(QStringLiteral("已删除书签"));
+    session_.notices().show(BrowserStrings::bookmarkDeleted());
 }
 
 std::optional<QUrl> BrowserSheets::bookmarkURL(const QString& text) {
@@ -286,7 +287,7 @@ std::optional<QString> BrowserSheets::saveShortcut(const BrowserBookmarkDraft& d
     } catch (const BrowserLibraryError& error) {
         switch (error.kind()) {
             case BrowserLibraryError::Kind::ShortcutLimitReached: return shortcutLimitText(error.limit());
-            case BrowserLibraryError::Kind::DuplicateBookmark: return QStringLiteral("该网址已在快捷方式中");
+            case BrowserLibraryError::Kind::DuplicateBookmark: return BrowserStrings::shortcutDuplicate();
             default: return invalidAddress;
         }
     }
@@ -299,7 +300,7 @@ void BrowserSheets::removeShortcut(const QUrl& url) {
     auto& library = session_.library();
     shortcutsBeforeRemoval_ = ShortcutRemoval{library.state(), url};
     library.removeShortcut(url, state->configuration.defaultShortcuts);
-    session_.notices().show(QStringLiteral("已移除"), BrowserNoticeAction::undoShortcutRemoval());
+    session_.notices().show(BrowserStrings::shortcutRemoved(), BrowserNoticeAction::undoShortcutRemoval());
 }
 
 void BrowserSheets::undoShortcutRemoval() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,27 +12,24 @@
 // old file is.
 namespace qiv::BrowserStoreNotice {
 
-// The desktop notification's title; its body is text(). The window's toast
-// is brief and shows on the browser page only, the notification stays.
-inline constexpr std::string_view title = "浏览数据未能读取";
+// The desktop notification's identifier; its title is the store notice's
+// title in BrowserStrings, its body text(). The window's toast is brief and
+// shows on the browser page only, the notification stays.
 inline constexpr std::string_view notificationIdentifier = "browser.storeSetAside";
-inline constexpr std::string_view librarySetAside = "历史记录和书签未能读取，原文件已移至 ";
-inline constexpr std::string_view downloadsSetAside = "下载记录未能读取，原文件已移至 ";
-inline constexpr std::string_view tabsSetAside = "上次打开的标签页未能读取，原文件已移至 ";
 
 // One line per file kept aside; empty when none was.
 inline std::string text(const std::optional<std::filesystem::path>& library,
                         const std::optional<std::filesystem::path>& downloads,
                         const std::optional<std::filesystem::path>& tabs = std::nullopt) {
     std::string result;
-    const auto line = [&result](std::string_view what, const std::optional<std::filesystem::path>& kept) {
+    const auto line = [&result](const QString& what, const std::optional<std::filesystem::path>& kept) {
         if (!kept) return;
         if (!result.empty()) result += '\n';
-        result += std::string(what) + kept->string();
+        result += what.toStdString() + kept->string();
     };
-    line(librarySetAside, library);
-    line(downloadsSetAside, downloads);
-    line(tabsSetAside, tabs);
+    line(BrowserStrings::storeLibrarySetAside(), library);
+    line(BrowserStrings::storeDownloadsSetAside(), downloads);
+    line(BrowserStrings::storeTabsSetAside(), tabs);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "BrowserFeature/System/BrowserPDFSaver.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QFileDialog>
 
@@ -8,7 +10,7 @@ namespace qiv {
 namespace {
 
 void configure(QFileDialog& dialog, const QString& suggestedName, const std::optional<QUrl>& directory) {
-    dialog.setWindowTitle(QString::fromUtf8(BrowserPDFSaver::dialogTitle));
+    dialog.setWindowTitle(BrowserStrings::pdfDialogTitle());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QString::fromLatin1(BrowserPDFSaver::nameFilter));
@@ -20,7 +22,7 @@ void configure(QFileDialog& dialog, const QString& suggestedName, const std::opt
 // The chosen file, written; false (and told) when that failed.
 bool writeChosen(const QByteArray& data, const QString& path, const BrowserPDFSaver::Failed& failed) {
     if (BrowserPDFSaver::write(data, path)) return true;
-    if (failed) failed(QString::fromUtf8(BrowserPDFSaver::failureMessage));
+    if (failed) failed(BrowserStrings::pdfSaveFailed());
     return false;
 }
 

@@ -13,14 +13,12 @@ namespace qiv {
 
 // Saves a page's PDF where the user says: a save dialog that offers PDF only,
 // proposes the suggested name (used as given) in `directory`, then an atomic
-// write. A failed write is told through `failed` with `failureMessage`,
+// write. A failed write is told through `failed` with the failure text,
 // never passed over. Main thread.
 class BrowserPDFSaver {
 public:
     BrowserPDFSaver() = delete;
 
-    static constexpr const char* failureMessage = "无法存储为 PDF，请稍后重试";
-    static constexpr const char* dialogTitle = "存储为 PDF";
     static constexpr const char* nameFilter = "PDF (*.pdf)";
 
     using Failed = std::function<void(const QString& message)>;

@@ -1,5 +1,7 @@
 #include "BrowserFeature/WebEngine/PausedPageCover.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -32,17 +34,17 @@ PausedPageCover::PausedPageCover(QWidget* view) : QWidget(view), card_(new QFram
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(pausedCoverPadding, pausedCoverPadding, pausedCoverPadding, pausedCoverPadding);
     column->setSpacing(12);
-    title_ = new QLabel(QString::fromUtf8(titleText), card_);
+    title_ = new QLabel(BrowserStrings::pausedTitle(), card_);
     QFont heading = title_->font();
     heading.setBold(true);
     title_->setFont(heading);
     column->addWidget(title_);
-    message_ = new QLabel(QString::fromUtf8(messageText), card_);
+    message_ = new QLabel(BrowserStrings::pausedMessage(), card_);
     message_->setWordWrap(true);
     column->addWidget(message_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    resume_ = new QPushButton(QString::fromUtf8(resumeText), card_);
+    resume_ = new QPushButton(BrowserStrings::pausedResume(), card_);
     resume_->setDefault(true);
     connect(resume_, &QPushButton::clicked, this, &PausedPageCover::resumeRequested);
     buttons->addWidget(resume_);

@@ -13,10 +13,6 @@ namespace qiv {
 class PausedPageCover final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* titleText = "此网页已暂停";
-    static constexpr const char* messageText = "此网页接连弹出对话框，已暂停运行。";
-    static constexpr const char* resumeText = "继续运行";
-
     explicit PausedPageCover(QWidget* view);
 
     QLabel* titleLabel() const { return title_; }

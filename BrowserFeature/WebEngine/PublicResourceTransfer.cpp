@@ -1,5 +1,6 @@
 #include "BrowserFeature/WebEngine/PublicResourceTransfer.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DomainKit/Browser/BrowserTab.h"
 #include "DomainKit/Config/LocalNetworkHost.h"
 
@@ -31,13 +32,11 @@ std::string networkReason(QNetworkReply::NetworkError error) {
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return "网络已断开，下载失败";
+    case QNetworkReply::ProxyConnectionClosedError: return BrowserStrings::downloadNetworkLost().toStdString();
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:  // the transfer timeout; our own aborts send nothing
-        return "连接超时，下载失败";
-    default:
-        return "下载失败";
+        return BrowserStrings::downloadTimedOut().toStdString();
+    default: return BrowserStrings::downloadFailed().toStdString();
     }
 }
 
@@ -189,7 +188,7 @@ void PublicResourceTransfer::headers() {
         const auto range = contentRange(reply->rawHeader("Content-Range"));
         // Only the rest of our own part continues it.
         if (!range || range->first != offset_) {
-            end(End::Failed, "下载失败");
+            end(End::Failed, BrowserStrings::downloadFailed().toStdString());
             return;
         }
         expected = range->second >= 0 ? range->second : (expected >= 0 ? offset_ + expected : -1);
@@ -216,7 +215,7 @@ void PublicResourceTransfer::release() {
     const QIODevice::OpenMode mode = offset_ > 0 ? QIODevice::WriteOnly | QIODevice::Append
                                                  : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!file_.open(mode) || (offset_ > 0 && file_.size() != offset_)) {
-        end(End::Failed, "无法保存到下载位置");
+        end(End::Failed, BrowserStrings::downloadCannotSave().toStdString());
         return;
     }
     readBody();
@@ -228,7 +227,8 @@ void PublicResourceTransfer::readBody() {
     const QByteArray data = reply_->readAll();
     if (data.isEmpty()) return;
     if (file_.write(data) != data.size()) {
-        end(End::Failed, errno == ENOSPC ? "磁盘空间不足" : "无法保存到下载位置");
+        end(End::Failed, errno == ENOSPC ? BrowserStrings::downloadNoSpace().toStdString()
+                                         : BrowserStrings::downloadCannotSave().toStdString());
         return;
     }
     written_ += data.size();
@@ -251,11 +251,11 @@ void PublicResourceTransfer::finished() {
     }
     // A body cut short is never a finished file.
     if (total_ >= 0 && offset_ + written_ != total_) {
-        end(End::Failed, "网络已断开，下载失败");
+        end(End::Failed, BrowserStrings::downloadNetworkLost().toStdString());
         return;
     }
     if (!file_.flush()) {
-        end(End::Failed, "无法保存到下载位置");
+        end(End::Failed, BrowserStrings::downloadCannotSave().toStdString());
         return;
     }
     file_.close();

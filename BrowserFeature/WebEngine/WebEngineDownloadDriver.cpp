@@ -2,8 +2,9 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
-#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/WebEngine/PublicResourceTransfer.h"
+#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/Spawn.h"
@@ -102,7 +103,8 @@ int moveNoReplace(const QByteArray& from, const QByteArray& to) {
 }
 
 std::string saveReason(int error) {
-    return error == ENOSPC || error == EDQUOT ? "磁盘空间不足" : "无法保存到下载位置";
+    return error == ENOSPC || error == EDQUOT ? BrowserStrings::downloadNoSpace().toStdString()
+                                              : BrowserStrings::downloadCannotSave().toStdString();
 }
 
 void removeWhenEnded(Download* request, const QString& folder) {
@@ -180,22 +182,17 @@ QString WebEngineDownloadDriver::stagingFolder(const std::string& id) const {
 
 std::string WebEngineDownloadDriver::reason(int interruptReason) {
     switch (static_cast<Download::DownloadInterruptReason>(interruptReason)) {
-    case Download::FileNoSpace:
-        return "磁盘空间不足";
-    case Download::NetworkFailed:
-    case Download::NetworkDisconnected:
-    case Download::NetworkServerDown:
-        return "网络已断开，下载失败";
-    case Download::NetworkTimeout:
-        return "连接超时，下载失败";
-    case Download::FileFailed:
-    case Download::FileAccessDenied:
-    case Download::FileNameTooLong:
-    case Download::FileTooLarge:
-    case Download::FileTransientError:
-        return "无法保存到下载位置";
-    default:
-        return genericFailure;
+        case Download::FileNoSpace: return BrowserStrings::downloadNoSpace().toStdString();
+        case Download::NetworkFailed:
+        case Download::NetworkDisconnected:
+        case Download::NetworkServerDown: return BrowserStrings::downloadNetworkLost().toStdString();
+        case Download::NetworkTimeout: return BrowserStrings::downloadTimedOut().toStdString();
+        case Download::FileFailed:
+        case Download::FileAccessDenied:
+        case Download::FileNameTooLong:
+        case Download::FileTooLarge:
+        case Download::FileTransientError: return BrowserStrings::downloadCannotSave().toStdString();
+        default: return BrowserStrings::downloadFailed().toStdString();
     }
 }
 
@@ -337,7 +334,8 @@ void WebEngineDownloadDriver::track(Entry& entry, Download* request) {
     // Gone under us (its profile went): a running download cannot end well.
     connect(request, &QObject::destroyed, this, [this, id] {
         const auto found = entries_.find(id);
-        if (found != entries_.end() && found->second->destination && !found->second->request) fail(id, genericFailure);
+        if (found != entries_.end() && found->second->destination && !found->second->request)
+            fail(id, BrowserStrings::downloadFailed().toStdString());
     });
 }
 
@@ -368,7 +366,7 @@ void WebEngineDownloadDriver::destinationAnswered(const std::string& id, const s
         return;
     }
     if (!entry.request) {
-        fail(id, genericFailure);
+        fail(id, BrowserStrings::downloadFailed().toStdString());
         return;
     }
     if (entry.request->state() == Download::DownloadInProgress) {
@@ -396,7 +394,8 @@ void WebEngineDownloadDriver::engineStateChanged(const std::string& id) {
         if (!stopped && !known) return;
         forget(id);
         if (stopped) center_.downloadDidStop(id);
-        else if (known) center_.downloadDidFail(id, genericFailure, false);
+        else if (known)
+            center_.downloadDidFail(id, BrowserStrings::downloadFailed().toStdString(), false);
         return;
     }
     case Download::DownloadInterrupted:
@@ -410,7 +409,7 @@ void WebEngineDownloadDriver::engineStateChanged(const std::string& id) {
         const std::int64_t total = request->totalBytes();
         // Shorter than announced: the connection broke, the file is not whole.
         if (total > 0 && received < total) {
-            fail(id, "网络已断开，下载失败");
+            fail(id, BrowserStrings::downloadNetworkLost().toStdString());
             return;
         }
         // The engine has given its file the final staged name.
@@ -494,8 +493,8 @@ void WebEngineDownloadDriver::transferEnded(const std::string& id, int end, cons
         const BrowserScope scope = entry.scope;
         const bool known = entry.destination.has_value();
         forget(id);
-        center_.post(publicResourceNotice, scope);
-        if (known) center_.downloadDidFail(id, genericFailure, false);
+        center_.post(BrowserStrings::downloadPublicResourceNotice().toStdString(), scope);
+        if (known) center_.downloadDidFail(id, BrowserStrings::downloadFailed().toStdString(), false);
         return;
     }
     case PublicResourceTransfer::End::Failed:
@@ -504,7 +503,7 @@ void WebEngineDownloadDriver::transferEnded(const std::string& id, int end, cons
             forget(id);
             return;
         }
-        fail(id, why.empty() ? std::string(genericFailure) : why);
+        fail(id, why.empty() ? BrowserStrings::downloadFailed().toStdString() : why);
         return;
     }
 }
@@ -698,7 +697,9 @@ void WebEngineDownloadDriver::restart(const std::string& id, const QUrl& url, co
     QWebEnginePage* page = isPublic ? nullptr : helperPage(scope);
     if ((!isPublic && !page) || !makePrivateFolder(stagingRoot_) || !makePrivateFolder(entry->folder)) {
         QDir(entry->folder).removeRecursively();
-        QTimer::singleShot(0, this, [this, id] { center_.downloadDidFail(id, genericFailure, false); });
+        QTimer::singleShot(0, this, [this, id] {
+            center_.downloadDidFail(id, BrowserStrings::downloadFailed().toStdString(), false);
+        });
         return;
     }
     Entry& made = *entry;

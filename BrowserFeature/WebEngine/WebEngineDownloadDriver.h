@@ -61,8 +61,6 @@ public:
     // Seconds on a monotonic clock, for the progress throttle.
     using SecondsClock = std::function<double()>;
 
-    static constexpr const char* publicResourceNotice = "资源无法直接下载，请返回原网站检查授权、链接或格式。";
-    static constexpr const char* genericFailure = "下载失败";
     // Progress reaches the centre at most this often, but the report of a
     // complete body always passes.
     static constexpr double reportInterval = 0.25;

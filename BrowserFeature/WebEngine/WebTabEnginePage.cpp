@@ -1,5 +1,7 @@
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWebEngineCore/QWebEngineFullScreenRequest>
@@ -11,7 +13,7 @@ namespace qiv {
 
 QString WebTabEnginePage::siteName(const QUrl& origin) {
     QString host = origin.host(QUrl::FullyDecoded);
-    if (host.isEmpty()) return QStringLiteral("此网页");
+    if (host.isEmpty()) return BrowserStrings::pageDialogThisPage();
     if (host.contains(u':')) host = u'[' + host + u']';
     return origin.port() > 0 ? host + u':' + QString::number(origin.port()) : host;
 }
@@ -158,18 +160,19 @@ bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, co
 // Qt's own boxes are application-modal, in English and titled with the
 // whole address; these are ours.
 void WebTabEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
-    runBox(WebPageDialog::Kind::Alert, QString::fromUtf8(alertTitle).arg(siteName(securityOrigin)), msg, {}, nullptr);
+    runBox(WebPageDialog::Kind::Alert, BrowserStrings::pageDialogAlertTitle().arg(siteName(securityOrigin)), msg, {},
+           nullptr);
 }
 
 bool WebTabEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
-    return runBox(WebPageDialog::Kind::Confirm, QString::fromUtf8(confirmTitle).arg(siteName(securityOrigin)), msg, {},
-                  nullptr);
+    return runBox(WebPageDialog::Kind::Confirm, BrowserStrings::pageDialogConfirmTitle().arg(siteName(securityOrigin)),
+                  msg, {}, nullptr);
 }
 
 bool WebTabEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                         QString* result) {
-    return runBox(WebPageDialog::Kind::Prompt, QString::fromUtf8(promptTitle).arg(siteName(securityOrigin)), msg,
-                  defaultValue, result);
+    return runBox(WebPageDialog::Kind::Prompt, BrowserStrings::pageDialogPromptTitle().arg(siteName(securityOrigin)),
+                  msg, defaultValue, result);
 }
 
 }  // namespace qiv

@@ -75,9 +75,6 @@ public:
 
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
-    static constexpr const char* alertTitle = "来自 %1 的提示";
-    static constexpr const char* confirmTitle = "来自 %1 的确认";
-    static constexpr const char* promptTitle = "来自 %1 的输入请求";
     // The site as those titles name it: its host (and port), never its path.
     static QString siteName(const QUrl& origin);
 

@@ -1,5 +1,6 @@
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/WebEngine/BrowserResourceRequest.h"
 #include "BrowserFeature/WebEngine/FormSubmissionScript.h"
 #include "BrowserFeature/WebEngine/ResourceChannel.h"
@@ -36,28 +37,26 @@ const QLoggingCategory& navigationLog() { return Log::logger("navigation"); }
 
 constexpr std::uint32_t interactionStateMagic = 0x51495648;  // "QIVH"
 
-constexpr const char* genericReason = "网页暂时无法打开，请稍后重试";
-
 // Chromium's network errors the user is told about in words of their own.
 struct ReasonEntry {
     int code;
-    const char* text;
+    QString (*text)();
 };
 constexpr std::array<ReasonEntry, 14> reasons{{
-    {-29, "该网页需要安全连接"},  // CLEARTEXT_NOT_PERMITTED
-    {-106, "网络连接失败，请检查网络后重试"},  // INTERNET_DISCONNECTED
-    {-105, "找不到该网站的服务器"},  // NAME_NOT_RESOLVED
-    {-137, "找不到该网站的服务器"},  // NAME_RESOLUTION_FAILED
-    {-100, "网络连接已中断"},  // CONNECTION_CLOSED
-    {-101, "网络连接已中断"},  // CONNECTION_RESET
-    {-103, "网络连接已中断"},  // CONNECTION_ABORTED
-    {-21, "网络连接已中断"},  // NETWORK_CHANGED
-    {-102, "无法连接到该网站的服务器"},  // CONNECTION_REFUSED
-    {-104, "无法连接到该网站的服务器"},  // CONNECTION_FAILED
-    {-109, "无法连接到该网站的服务器"},  // ADDRESS_UNREACHABLE
-    {-7, "连接超时，请稍后重试"},  // TIMED_OUT
-    {-118, "连接超时，请稍后重试"},  // CONNECTION_TIMED_OUT
-    {-324, "网络连接已中断"},  // EMPTY_RESPONSE
+    {-29, &BrowserStrings::pageErrorNeedsSecureConnection},  // CLEARTEXT_NOT_PERMITTED
+    {-106, &BrowserStrings::pageErrorOffline},               // INTERNET_DISCONNECTED
+    {-105, &BrowserStrings::pageErrorHostNotFound},          // NAME_NOT_RESOLVED
+    {-137, &BrowserStrings::pageErrorHostNotFound},          // NAME_RESOLUTION_FAILED
+    {-100, &BrowserStrings::pageErrorConnectionLost},        // CONNECTION_CLOSED
+    {-101, &BrowserStrings::pageErrorConnectionLost},        // CONNECTION_RESET
+    {-103, &BrowserStrings::pageErrorConnectionLost},        // CONNECTION_ABORTED
+    {-21, &BrowserStrings::pageErrorConnectionLost},         // NETWORK_CHANGED
+    {-102, &BrowserStrings::pageErrorCannotConnect},         // CONNECTION_REFUSED
+    {-104, &BrowserStrings::pageErrorCannotConnect},         // CONNECTION_FAILED
+    {-109, &BrowserStrings::pageErrorCannotConnect},         // ADDRESS_UNREACHABLE
+    {-7, &BrowserStrings::pageErrorTimedOut},                // TIMED_OUT
+    {-118, &BrowserStrings::pageErrorTimedOut},              // CONNECTION_TIMED_OUT
+    {-324, &BrowserStrings::pageErrorConnectionLost},        // EMPTY_RESPONSE
 }};
 
 // ABORTED (a stop, or a load replaced by another) and BLOCKED_BY_CLIENT (a
@@ -807,7 +806,7 @@ std::optional<BrowserPageError> WebTabPage::pageError(QWebEngineLoadingInfo::Err
     case QWebEngineLoadingInfo::CertificateErrorDomain:
         return BrowserPageError::certificate(std::move(url));
     case QWebEngineLoadingInfo::HttpErrorDomain:
-        return BrowserPageError::loadFailed(genericReason, std::move(url));
+        return BrowserPageError::loadFailed(BrowserStrings::pageErrorGeneric().toStdString(), std::move(url));
     case QWebEngineLoadingInfo::HttpStatusCodeDomain:
         // An HTTP status comes with the site's own page, shown as it is.
         return std::nullopt;
@@ -821,7 +820,7 @@ std::optional<BrowserPageError> WebTabPage::pageError(QWebEngineLoadingInfo::Err
 
 std::string WebTabPage::reason(int code) {
     const auto found = std::find_if(reasons.begin(), reasons.end(), [code](const auto& e) { return e.code == code; });
-    return found == reasons.end() ? genericReason : found->text;
+    return (found == reasons.end() ? BrowserStrings::pageErrorGeneric() : found->text()).toStdString();
 }
 
 }  // namespace qiv

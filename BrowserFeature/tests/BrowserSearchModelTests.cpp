@@ -1,4 +1,5 @@
 #include "BrowserFeature/Search/BrowserSearchModel.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include "BrowserFeature/tests/ScriptedBrowserSearchRepository.h"
 #include "DomainKit/DomainError.h"
@@ -77,31 +78,33 @@ TEST_F(BrowserSearchModelTests, RefusalsSendNothing) {
         const char* name;
         std::function<void(BrowserSearchModelTests&)> setUp;
         std::function<QCoro::Task<void>(Model&)> press;
-        const char* error;
+        QString error;
     };
     const auto submit = [](Model& m) { return m.submit(); };
     const std::vector<Case> cases = {
-        {"blank text", [](auto& t) { t.ready(" \n\u3000"); }, submit, Model::invalidQueryText},
+        {"blank text", [](auto& t) { t.ready(" \n\u3000"); }, submit, BrowserStrings::searchInvalidQuery()},
         {"513 scalars", [](auto& t) { t.ready(QString::fromStdString(scalars(513))); }, submit,
-         Model::invalidQueryText},
-        {"page 0", [](auto& t) { t.ready("tea"); }, [](Model& m) { return m.showPage(0); }, Model::invalidQueryText},
-        {"page 11", [](auto& t) { t.ready("tea"); }, [](Model& m) { return m.showPage(11); }, Model::invalidQueryText},
+         BrowserStrings::searchInvalidQuery()},
+        {"page 0", [](auto& t) { t.ready("tea"); }, [](Model& m) { return m.showPage(0); },
+         BrowserStrings::searchInvalidQuery()},
+        {"page 11", [](auto& t) { t.ready("tea"); }, [](Model& m) { return m.showPage(11); },
+         BrowserStrings::searchInvalidQuery()},
         {"a page before any search", [](auto& t) { t.ready("tea"); }, [](Model& m) { return m.showPage(2); },
-         Model::invalidQueryText},
-        {"search switch off", [](auto& t) { t.model.prepare("tea"); }, submit, Model::consentText},
+         BrowserStrings::searchInvalidQuery()},
+        {"search switch off", [](auto& t) { t.model.prepare("tea"); }, submit, BrowserStrings::searchNeedsConsent()},
         {"nobody signed in",
          [](auto& t) {
              t.account.reset();
              t.ready("tea");
          },
-         submit, Model::signInText},
+         submit, BrowserStrings::searchNeedsSignIn()},
     };
     for (const auto& row : cases) {
         account = QStringLiteral("u1");
         model.clear();
         row.setUp(*this);
         runTask(row.press(model));
-        EXPECT_EQ(model.state().error, QString::fromUtf8(row.error)) << row.name;
+        EXPECT_EQ(model.state().error, row.error) << row.name;
         EXPECT_FALSE(model.state().loading) << row.name;
         EXPECT_EQ(model.state().result, std::nullopt) << row.name;
         EXPECT_TRUE(repository.searches.empty()) << row.name;
@@ -139,7 +142,7 @@ TEST_F(BrowserSearchModelTests, PagesOneToTenKeepTheQueryOfTheResultsShown) {
     }
     const std::size_t sent = repository.searches.size();
     runTask(model.showPage(11));
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::invalidQueryText));
+    EXPECT_EQ(model.state().error, BrowserStrings::searchInvalidQuery());
     EXPECT_EQ(model.state().page, 1) << "the results shown stay";
     EXPECT_EQ(repository.searches.size(), sent);
 
@@ -170,7 +173,7 @@ TEST_F(BrowserSearchModelTests, FailureKeepsTheResultAndCancellationShowsNothing
     auto failing = model.showPage(2);
     repository.searches.back().reply.fail(DomainError::network());
     runTask(std::move(failing));
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::failedText));
+    EXPECT_EQ(model.state().error, BrowserStrings::searchFailed());
     EXPECT_EQ(model.state().result, resultFor("tea", 1));
     EXPECT_EQ(model.state().page, 1);
 
@@ -214,7 +217,7 @@ TEST_F(BrowserSearchModelTests, LateAnswersAreDropped) {
             runTask(std::move(task));
             EXPECT_EQ(model.state().result, std::nullopt) << row.name << ignoring;
             EXPECT_FALSE(model.state().loading) << row.name << ignoring;
-            EXPECT_NE(model.state().error, QString::fromUtf8(Model::failedText)) << row.name << ignoring;
+            EXPECT_NE(model.state().error, BrowserStrings::searchFailed()) << row.name << ignoring;
         }
     }
 }
@@ -305,7 +308,7 @@ TEST_F(BrowserSearchModelTests, SuggestionsNeedTheirSwitchAndAnAccount) {
     // Signed out: prepare shows the sign-in text and nothing is ever asked.
     account.reset();
     model.prepare("tea");
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::signInText));
+    EXPECT_EQ(model.state().error, BrowserStrings::searchNeedsSignIn());
     model.setNetworkSuggestions(true);
     model.setInput("tea pot");
     wait(2s);
@@ -342,7 +345,7 @@ TEST_F(BrowserSearchModelTests, PrepareTurnsEverySwitchOff) {
     // The earlier query is forgotten too.
     model.setSearchConsent(true);
     runTask(model.showPage(2));
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::invalidQueryText));
+    EXPECT_EQ(model.state().error, BrowserStrings::searchInvalidQuery());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 #include "DomainKit/DomainError.h"
@@ -106,7 +107,7 @@ TEST_F(BrowserSessionTranslationTests, SwitchedOffTranslationOpensNothing) {
     auto off = session->state().configuration;
     off.translationEnabled = false;
     session->updateConfiguration(off);
-    EXPECT_EQ(translation.state().error, BrowserTranslationModel::unavailableText);
+    EXPECT_EQ(translation.state().error, BrowserStrings::translationUnavailable());
     session->sheets().requestTranslation();
     EXPECT_FALSE(session->state().modal);
     EXPECT_TRUE(texts().empty());

@@ -1,4 +1,5 @@
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/DomainError.h"
@@ -177,7 +178,7 @@ TEST_F(BrowserTranslationModelTests, FailureTexts) {
 TEST_F(BrowserTranslationModelTests, SignedOutReadsNoConsent) {
     account.reset();
     runTask(model.translate(true));
-    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::signInText));
+    EXPECT_EQ(model.state().error, BrowserStrings::translationNeedsSignIn());
     EXPECT_TRUE(consents.reads.empty());
     EXPECT_TRUE(assist.calls.empty());
     EXPECT_FALSE(model.state().sending);
@@ -273,7 +274,7 @@ TEST_F(BrowserTranslationModelTests, SwitchedOffRemotely) {
     EXPECT_FALSE(model.state().available);
     EXPECT_EQ(model.state().input, "");
     EXPECT_EQ(model.state().result, "");
-    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::unavailableText));
+    EXPECT_EQ(model.state().error, BrowserStrings::translationUnavailable());
 
     // Unavailable while the switch is back on: ends after the account check, silently.
     config = AppConfig::defaults();
@@ -284,7 +285,7 @@ TEST_F(BrowserTranslationModelTests, SwitchedOffRemotely) {
     model.updateAvailability(true);
     model.setTarget(BrowserAssistTarget::Km);
     model.updateAvailability(false);
-    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::unavailableText));
+    EXPECT_EQ(model.state().error, BrowserStrings::translationUnavailable());
     EXPECT_EQ(model.state().target, BrowserAssistTarget::Km) << "the choice survives";
 }
 

@@ -1,6 +1,7 @@
 #include "ShellFeature/Commands/GlobalHotkeyAction.h"
 
 #include "CoreKit/WordTable.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 namespace qiv {
 
@@ -29,12 +30,12 @@ std::optional<GlobalHotkeyAction> fromWire<GlobalHotkeyAction>(std::string_view 
 
 QString title(GlobalHotkeyAction action) {
     switch (action) {
-        case GlobalHotkeyAction::ToggleConnection: return QStringLiteral("连接 / 断开 VPN");
-        case GlobalHotkeyAction::ToggleMainWindow: return QStringLiteral("显示 / 隐藏主窗口");
-        case GlobalHotkeyAction::SwitchToAutoFastest: return QStringLiteral("切换至自动极速");
-        case GlobalHotkeyAction::OpenSearch: return QStringLiteral("打开 Qiv 搜索");
-        case GlobalHotkeyAction::NewIncognitoWindow: return QStringLiteral("新建无痕窗口");
-        case GlobalHotkeyAction::SpeedTest: return QStringLiteral("网络测速");
+        case GlobalHotkeyAction::ToggleConnection: return ShellStrings::hotkeyToggleConnection();
+        case GlobalHotkeyAction::ToggleMainWindow: return ShellStrings::hotkeyToggleMainWindow();
+        case GlobalHotkeyAction::SwitchToAutoFastest: return ShellStrings::hotkeySwitchToAutoFastest();
+        case GlobalHotkeyAction::OpenSearch: return ShellStrings::hotkeyOpenSearch();
+        case GlobalHotkeyAction::NewIncognitoWindow: return ShellStrings::hotkeyNewIncognitoWindow();
+        case GlobalHotkeyAction::SpeedTest: return ShellStrings::hotkeySpeedTest();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "ShellFeature/Commands/ShellCommand.h"
 
 #include "CoreKit/WordTable.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@ namespace {
 
 using C = ShellCommand;
 using M = ShellMenu;
+using Text = ShellStrings;
 
 // Modifier bits of the table, one per ShellModifier.
 constexpr std::uint8_t ctl = 1 << 0;  // control
@@ -20,7 +22,7 @@ constexpr std::uint8_t cmd = 1 << 3;  // command
 struct Row {
     C command;
     std::string_view raw;
-    const char* title;
+    QString (*title)();
     M menu;
     std::uint8_t modifiers;
     const char* key;  // nullptr: no default shortcut
@@ -32,56 +34,56 @@ struct Row {
 // for the sidebar and full screen, Ctrl+J for downloads; hiding has no key,
 // Ctrl+H being history to a Linux user.
 constexpr std::array<Row, shellCommandCount> rows{{
-    {C::About, "about", "关于 Qiv浏览器", M::App, 0, nullptr},
-    {C::CheckForUpdates, "checkForUpdates", "检查更新…", M::App, 0, nullptr},
-    {C::Settings, "settings", "设置…", M::App, cmd, ","},
-    {C::HideApp, "hideApp", "隐藏 Qiv浏览器", M::App, 0, nullptr},
-    {C::HideOthers, "hideOthers", "隐藏其他", M::App, opt | cmd, "h"},
-    {C::ShowAll, "showAll", "全部显示", M::App, 0, nullptr},
-    {C::Quit, "quit", "退出 Qiv浏览器", M::App, cmd, "q"},
-    {C::NewTab, "newTab", "新建标签页", M::File, cmd, "t"},
-    {C::NewIncognitoWindow, "newIncognitoWindow", "新建无痕窗口", M::File, sft | cmd, "n"},
-    {C::OpenLocation, "openLocation", "打开位置…", M::File, cmd, "l"},
-    {C::FocusSearch, "focusSearch", "Qiv 搜索", M::File, cmd, "k"},
-    {C::CloseTab, "closeTab", "关闭标签页", M::File, cmd, "w"},
-    {C::CloseWindow, "closeWindow", "关闭窗口", M::File, sft | cmd, "w"},
-    {C::Print, "print", "打印…", M::File, cmd, "p"},
-    {C::SaveAsPDF, "saveAsPDF", "存储为 PDF…", M::File, sft | cmd, "s"},
-    {C::StandardEditing, "standardEditing", "撤销 / 重做 / 剪切 / 拷贝 / 粘贴 / 全选", M::Edit, 0, nullptr},
-    {C::Find, "find", "查找…", M::Edit, cmd, "f"},
-    {C::FindNext, "findNext", "查找下一个", M::Edit, cmd, "g"},
-    {C::FindPrevious, "findPrevious", "查找上一个", M::Edit, sft | cmd, "g"},
-    {C::ToggleSidebar, "toggleSidebar", "显示或隐藏侧栏", M::View, 0, "f9"},
-    {C::ShowBrowser, "showBrowser", "Qiv", M::View, cmd, "1"},
-    {C::ShowCollections, "showCollections", "收藏", M::View, cmd, "2"},
-    {C::ShowVPN, "showVPN", "VPN", M::View, cmd, "3"},
-    {C::ShowMe, "showMe", "我的", M::View, cmd, "4"},
-    {C::ZoomIn, "zoomIn", "放大", M::View, cmd, "+"},
-    {C::ZoomOut, "zoomOut", "缩小", M::View, cmd, "-"},
-    {C::ActualSize, "actualSize", "实际大小", M::View, cmd, "0"},
-    {C::Reload, "reload", "重新载入页面", M::View, cmd, "r"},
-    {C::EnterFullScreen, "enterFullScreen", "进入全屏幕", M::View, 0, "f11"},
-    {C::Back, "back", "后退", M::History, cmd, "["},
-    {C::Forward, "forward", "前进", M::History, cmd, "]"},
-    {C::Home, "home", "主页", M::History, sft | cmd, "h"},
-    {C::ReopenClosedTab, "reopenClosedTab", "重新打开关闭的标签页", M::History, sft | cmd, "t"},
-    {C::ShowAllHistory, "showAllHistory", "显示全部历史记录", M::History, cmd, "y"},
-    {C::ClearBrowsingData, "clearBrowsingData", "清除浏览数据…", M::History, sft | cmd, "delete"},
-    {C::AddBookmark, "addBookmark", "添加书签…", M::Bookmarks, cmd, "d"},
-    {C::ShowBookmarks, "showBookmarks", "显示书签", M::Bookmarks, opt | cmd, "b"},
-    {C::ToggleConnection, "toggleConnection", "连接", M::Connection, opt | cmd, "v"},
-    {C::SwitchToAutoFastest, "switchToAutoFastest", "切换至自动极速", M::Connection, 0, nullptr},
-    {C::ChooseNode, "chooseNode", "选择节点…", M::Connection, 0, nullptr},
-    {C::SpeedTest, "speedTest", "网络测速", M::Connection, 0, nullptr},
-    {C::Minimize, "minimize", "最小化", M::Window, cmd, "m"},
-    {C::ZoomWindow, "zoomWindow", "缩放", M::Window, 0, nullptr},
-    {C::Downloads, "downloads", "下载内容", M::Window, cmd, "j"},
-    {C::BringAllToFront, "bringAllToFront", "前置全部窗口", M::Window, 0, nullptr},
-    {C::Faq, "faq", "常见问题", M::Help, 0, nullptr},
-    {C::ContactSupport, "contactSupport", "联系客服", M::Help, 0, nullptr},
-    {C::UploadDiagnostics, "uploadDiagnostics", "上传诊断日志…", M::Help, 0, nullptr},
-    {C::TermsOfService, "termsOfService", "用户服务协议", M::Help, 0, nullptr},
-    {C::PrivacyPolicy, "privacyPolicy", "隐私政策", M::Help, 0, nullptr},
+    {C::About, "about", &Text::commandAbout, M::App, 0, nullptr},
+    {C::CheckForUpdates, "checkForUpdates", &Text::commandCheckForUpdates, M::App, 0, nullptr},
+    {C::Settings, "settings", &Text::commandSettings, M::App, cmd, ","},
+    {C::HideApp, "hideApp", &Text::commandHideApp, M::App, 0, nullptr},
+    {C::HideOthers, "hideOthers", &Text::commandHideOthers, M::App, opt | cmd, "h"},
+    {C::ShowAll, "showAll", &Text::commandShowAll, M::App, 0, nullptr},
+    {C::Quit, "quit", &Text::commandQuit, M::App, cmd, "q"},
+    {C::NewTab, "newTab", &Text::commandNewTab, M::File, cmd, "t"},
+    {C::NewIncognitoWindow, "newIncognitoWindow", &Text::commandNewIncognitoWindow, M::File, sft | cmd, "n"},
+    {C::OpenLocation, "openLocation", &Text::commandOpenLocation, M::File, cmd, "l"},
+    {C::FocusSearch, "focusSearch", &Text::commandFocusSearch, M::File, cmd, "k"},
+    {C::CloseTab, "closeTab", &Text::commandCloseTab, M::File, cmd, "w"},
+    {C::CloseWindow, "closeWindow", &Text::commandCloseWindow, M::File, sft | cmd, "w"},
+    {C::Print, "print", &Text::commandPrint, M::File, cmd, "p"},
+    {C::SaveAsPDF, "saveAsPDF", &Text::commandSaveAsPDF, M::File, sft | cmd, "s"},
+    {C::StandardEditing, "standardEditing", &Text::commandStandardEditing, M::Edit, 0, nullptr},
+    {C::Find, "find", &Text::commandFind, M::Edit, cmd, "f"},
+    {C::FindNext, "findNext", &Text::commandFindNext, M::Edit, cmd, "g"},
+    {C::FindPrevious, "findPrevious", &Text::commandFindPrevious, M::Edit, sft | cmd, "g"},
+    {C::ToggleSidebar, "toggleSidebar", &Text::commandToggleSidebar, M::View, 0, "f9"},
+    {C::ShowBrowser, "showBrowser", &Text::commandShowBrowser, M::View, cmd, "1"},
+    {C::ShowCollections, "showCollections", &Text::commandShowCollections, M::View, cmd, "2"},
+    {C::ShowVPN, "showVPN", &Text::commandShowVPN, M::View, cmd, "3"},
+    {C::ShowMe, "showMe", &Text::commandShowMe, M::View, cmd, "4"},
+    {C::ZoomIn, "zoomIn", &Text::commandZoomIn, M::View, cmd, "+"},
+    {C::ZoomOut, "zoomOut", &Text::commandZoomOut, M::View, cmd, "-"},
+    {C::ActualSize, "actualSize", &Text::commandActualSize, M::View, cmd, "0"},
+    {C::Reload, "reload", &Text::commandReload, M::View, cmd, "r"},
+    {C::EnterFullScreen, "enterFullScreen", &Text::commandEnterFullScreen, M::View, 0, "f11"},
+    {C::Back, "back", &Text::commandBack, M::History, cmd, "["},
+    {C::Forward, "forward", &Text::commandForward, M::History, cmd, "]"},
+    {C::Home, "home", &Text::commandHome, M::History, sft | cmd, "h"},
+    {C::ReopenClosedTab, "reopenClosedTab", &Text::commandReopenClosedTab, M::History, sft | cmd, "t"},
+    {C::ShowAllHistory, "showAllHistory", &Text::commandShowAllHistory, M::History, cmd, "y"},
+    {C::ClearBrowsingData, "clearBrowsingData", &Text::commandClearBrowsingData, M::History, sft | cmd, "delete"},
+    {C::AddBookmark, "addBookmark", &Text::commandAddBookmark, M::Bookmarks, cmd, "d"},
+    {C::ShowBookmarks, "showBookmarks", &Text::commandShowBookmarks, M::Bookmarks, opt | cmd, "b"},
+    {C::ToggleConnection, "toggleConnection", &Text::commandToggleConnection, M::Connection, opt | cmd, "v"},
+    {C::SwitchToAutoFastest, "switchToAutoFastest", &Text::commandSwitchToAutoFastest, M::Connection, 0, nullptr},
+    {C::ChooseNode, "chooseNode", &Text::commandChooseNode, M::Connection, 0, nullptr},
+    {C::SpeedTest, "speedTest", &Text::commandSpeedTest, M::Connection, 0, nullptr},
+    {C::Minimize, "minimize", &Text::commandMinimize, M::Window, cmd, "m"},
+    {C::ZoomWindow, "zoomWindow", &Text::commandZoomWindow, M::Window, 0, nullptr},
+    {C::Downloads, "downloads", &Text::commandDownloads, M::Window, cmd, "j"},
+    {C::BringAllToFront, "bringAllToFront", &Text::commandBringAllToFront, M::Window, 0, nullptr},
+    {C::Faq, "faq", &Text::commandFaq, M::Help, 0, nullptr},
+    {C::ContactSupport, "contactSupport", &Text::commandContactSupport, M::Help, 0, nullptr},
+    {C::UploadDiagnostics, "uploadDiagnostics", &Text::commandUploadDiagnostics, M::Help, 0, nullptr},
+    {C::TermsOfService, "termsOfService", &Text::commandTermsOfService, M::Help, 0, nullptr},
+    {C::PrivacyPolicy, "privacyPolicy", &Text::commandPrivacyPolicy, M::Help, 0, nullptr},
 }};
 
 // Further keys of a command, after its default: what other layouts and
@@ -146,7 +148,7 @@ std::optional<ShellCommand> fromWire<ShellCommand>(std::string_view word) {
 }
 
 QString title(ShellCommand command) {
-    return QString::fromUtf8(row(command).title);
+    return row(command).title();
 }
 
 ShellMenu menu(ShellCommand command) {

@@ -1,18 +1,20 @@
 #include "ShellFeature/Commands/ShellMenu.h"
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 namespace qiv {
 
 QString title(ShellMenu menu) {
     switch (menu) {
-        case ShellMenu::App: return QStringLiteral("Qiv浏览器");
-        case ShellMenu::File: return QStringLiteral("文件");
-        case ShellMenu::Edit: return QStringLiteral("编辑");
-        case ShellMenu::View: return QStringLiteral("显示");
-        case ShellMenu::History: return QStringLiteral("历史记录");
-        case ShellMenu::Bookmarks: return QStringLiteral("书签");
-        case ShellMenu::Connection: return QStringLiteral("连接");
-        case ShellMenu::Window: return QStringLiteral("窗口");
-        case ShellMenu::Help: return QStringLiteral("帮助");
+        case ShellMenu::App: return ShellStrings::menuApp();
+        case ShellMenu::File: return ShellStrings::menuFile();
+        case ShellMenu::Edit: return ShellStrings::menuEdit();
+        case ShellMenu::View: return ShellStrings::menuView();
+        case ShellMenu::History: return ShellStrings::menuHistory();
+        case ShellMenu::Bookmarks: return ShellStrings::menuBookmarks();
+        case ShellMenu::Connection: return ShellStrings::menuConnection();
+        case ShellMenu::Window: return ShellStrings::menuWindow();
+        case ShellMenu::Help: return ShellStrings::menuHelp();
     }
     return {};
 }

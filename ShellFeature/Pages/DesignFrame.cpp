@@ -1,6 +1,7 @@
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include "CoreKit/WordTable.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 #include <algorithm>
 
@@ -11,12 +12,13 @@ namespace {
 using D = DesignFrame;
 using W = DesignFrameWindow;
 using S = SidebarDestination;
+using Text = ShellStrings;
 
 struct Page {
     D frame;
     std::string_view code;
-    const char* subject;
-    const char* title;  // nullptr: none
+    QString (*subject)();
+    QString (*title)();  // nullptr: none
     W window;
     std::optional<D> parent;
     std::optional<S> owner;
@@ -26,35 +28,35 @@ struct Page {
 
 // One row per page: the only place these facts are written.
 constexpr std::array<Page, 29> pages{{
-    {D::M01, "M01", "主页 未连接", "主页", W::Main, {}, S::VPN, "D2.3", "8:11244"},
-    {D::M02, "M02", "主页 已连接", "主页", W::Main, {}, S::VPN, "D2.3", "8:11522"},
-    {D::M03, "M03", "节点列表", "选择节点", W::Main, {}, S::VPN, "D2.3", "8:11798"},
-    {D::M04, "M04", "中国大陆省份", "节点  /  中国大陆", W::Main, D::M03, S::VPN, "D2.3", "8:12294"},
-    {D::M06, "M06", "搜索浏览 新标签页", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:13121"},
-    {D::M07, "M07", "搜索结果", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:13378"},
-    {D::M10, "M10", "设置", "设置", W::Main, {}, S::Me, "D2.5", "8:14167"},
-    {D::M11, "M11", "登录注册", nullptr, W::Login, {}, {}, "D2.5", "8:14340"},
-    {D::M12, "M12", "菜单栏 + 通知", nullptr, W::MenuBar, {}, {}, "D2.3", "8:14413"},
-    {D::M13, "M13", "首次启动授权", nullptr, W::Onboarding, {}, {}, "D2.3", "8:14561"},
-    {D::M14, "M14", "网络测速", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:14617"},
-    {D::M15, "M15", "消息", "消息", W::Main, {}, S::Me, "D2.5", "8:14815"},
-    {D::M16, "M16", "客服中心", "客服中心", W::Main, {}, S::Me, "D2.5", "8:14997"},
-    {D::M17, "M17", "无痕浏览", "搜索浏览 · 无痕窗口", W::Main, {}, S::Browser, "D2.4", "8:15188"},
-    {D::M18, "M18", "下载管理", "搜索浏览 · 下载内容", W::Main, {}, S::Browser, "D2.4", "8:15341"},
-    {D::M19, "M19", "主页 连接中", "主页", W::Main, {}, S::VPN, "D2.3", "8:15600"},
-    {D::M20, "M20", "主页 断开中", "主页", W::Main, {}, S::VPN, "D2.3", "8:15881"},
-    {D::M21, "M21", "个人中心", "个人中心", W::Main, {}, S::Me, "D2.5", "8:16157"},
-    {D::M22, "M22", "邀请好友", "个人中心  /  邀请好友", W::Main, D::M21, S::Me, "D2.5", "8:16352"},
-    {D::M23, "M23", "关于我们", "个人中心  /  关于我们", W::Main, D::M21, S::Me, "D2.5", "8:16530"},
-    {D::M25, "M25", "地址栏输入联想", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:16898"},
-    {D::M26, "M26", "浏览器菜单", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:17212"},
-    {D::M28, "M28", "设备管理", "个人中心  /  设备管理", W::Main, D::M21, S::Me, "D2.5", "8:17721"},
-    {D::M29, "M29", "账号与安全", "个人中心  /  账号与安全", W::Main, D::M21, S::Me, "D2.5", "8:17875"},
-    {D::M31, "M31", "网络测速 待测", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:18202"},
-    {D::M32, "M32", "网络测速 完成", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:18400"},
-    {D::M33, "M33", "设置 分应用代理", "设置  /  分应用代理", W::Main, D::M10, S::Me, "第二版", "8:18598"},
-    {D::M34, "M34", "设置 快捷键", "设置  /  快捷键", W::Main, D::M10, S::Me, "D2.5", "8:18798"},
-    {D::M35, "M35", "主页 已连接 · 侧栏收起", "主页", W::Main, {}, S::VPN, "D2.3", "18:6272"},
+    {D::M01, "M01", &Text::pageHomeDisconnected, &Text::titleHome, W::Main, {}, S::VPN, "D2.3", "8:11244"},
+    {D::M02, "M02", &Text::pageHomeConnected, &Text::titleHome, W::Main, {}, S::VPN, "D2.3", "8:11522"},
+    {D::M03, "M03", &Text::pageNodeList, &Text::titleNodeList, W::Main, {}, S::VPN, "D2.3", "8:11798"},
+    {D::M04, "M04", &Text::pageProvinces, &Text::titleProvinces, W::Main, D::M03, S::VPN, "D2.3", "8:12294"},
+    {D::M06, "M06", &Text::pageBrowserNewTab, &Text::titleBrowser, W::Main, {}, S::Browser, "D2.4", "8:13121"},
+    {D::M07, "M07", &Text::pageSearchResults, &Text::titleBrowser, W::Main, {}, S::Browser, "D2.4", "8:13378"},
+    {D::M10, "M10", &Text::pageSettings, &Text::titleSettings, W::Main, {}, S::Me, "D2.5", "8:14167"},
+    {D::M11, "M11", &Text::pageLogin, nullptr, W::Login, {}, {}, "D2.5", "8:14340"},
+    {D::M12, "M12", &Text::pageTray, nullptr, W::MenuBar, {}, {}, "D2.3", "8:14413"},
+    {D::M13, "M13", &Text::pageOnboarding, nullptr, W::Onboarding, {}, {}, "D2.3", "8:14561"},
+    {D::M14, "M14", &Text::pageSpeedtest, &Text::titleSpeedtest, W::Main, {}, S::VPN, "D2.3", "8:14617"},
+    {D::M15, "M15", &Text::pageMessages, &Text::titleMessages, W::Main, {}, S::Me, "D2.5", "8:14815"},
+    {D::M16, "M16", &Text::pageSupport, &Text::titleSupport, W::Main, {}, S::Me, "D2.5", "8:14997"},
+    {D::M17, "M17", &Text::pageIncognito, &Text::titleIncognito, W::Main, {}, S::Browser, "D2.4", "8:15188"},
+    {D::M18, "M18", &Text::pageDownloads, &Text::titleDownloads, W::Main, {}, S::Browser, "D2.4", "8:15341"},
+    {D::M19, "M19", &Text::pageHomeConnecting, &Text::titleHome, W::Main, {}, S::VPN, "D2.3", "8:15600"},
+    {D::M20, "M20", &Text::pageHomeDisconnecting, &Text::titleHome, W::Main, {}, S::VPN, "D2.3", "8:15881"},
+    {D::M21, "M21", &Text::pageAccountCenter, &Text::titleAccountCenter, W::Main, {}, S::Me, "D2.5", "8:16157"},
+    {D::M22, "M22", &Text::pageInvite, &Text::titleInvite, W::Main, D::M21, S::Me, "D2.5", "8:16352"},
+    {D::M23, "M23", &Text::pageAbout, &Text::titleAbout, W::Main, D::M21, S::Me, "D2.5", "8:16530"},
+    {D::M25, "M25", &Text::pageSuggestions, &Text::titleBrowser, W::Main, {}, S::Browser, "D2.4", "8:16898"},
+    {D::M26, "M26", &Text::pageBrowserMenu, &Text::titleBrowser, W::Main, {}, S::Browser, "D2.4", "8:17212"},
+    {D::M28, "M28", &Text::pageDevices, &Text::titleDevices, W::Main, D::M21, S::Me, "D2.5", "8:17721"},
+    {D::M29, "M29", &Text::pageAccountSecurity, &Text::titleAccountSecurity, W::Main, D::M21, S::Me, "D2.5", "8:17875"},
+    {D::M31, "M31", &Text::pageSpeedtestReady, &Text::titleSpeedtest, W::Main, {}, S::VPN, "D2.3", "8:18202"},
+    {D::M32, "M32", &Text::pageSpeedtestDone, &Text::titleSpeedtest, W::Main, {}, S::VPN, "D2.3", "8:18400"},
+    {D::M33, "M33", &Text::pageAppProxy, &Text::titleAppProxy, W::Main, D::M10, S::Me, "第二版", "8:18598"},
+    {D::M34, "M34", &Text::pageShortcuts, &Text::titleShortcuts, W::Main, D::M10, S::Me, "D2.5", "8:18798"},
+    {D::M35, "M35", &Text::pageHomeCollapsedSidebar, &Text::titleHome, W::Main, {}, S::VPN, "D2.3", "18:6272"},
 }};
 
 constexpr bool designFrameRowsInCaseOrder() {
@@ -101,13 +103,13 @@ std::optional<DesignFrame> fromWire<DesignFrame>(std::string_view word) {
 }
 
 QString subject(DesignFrame frame) {
-    return QString::fromUtf8(page(frame).subject);
+    return page(frame).subject();
 }
 
 std::optional<QString> title(DesignFrame frame) {
-    const char* text = page(frame).title;
+    QString (*text)() = page(frame).title;
     if (!text) return std::nullopt;
-    return QString::fromUtf8(text);
+    return text();
 }
 
 QStringList breadcrumb(DesignFrame frame) {

@@ -3,6 +3,7 @@
 #include "CoreKit/WordTable.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Pages/DesignFrame.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 namespace qiv {
 
@@ -40,9 +41,9 @@ std::optional<SidebarDestination> fromWire<SidebarDestination>(std::string_view 
 QString title(SidebarDestination destination) {
     switch (destination) {
         case SidebarDestination::Browser: return QStringLiteral("Qiv");
-        case SidebarDestination::Collections: return QStringLiteral("收藏");
+        case SidebarDestination::Collections: return ShellStrings::sidebarCollections();
         case SidebarDestination::VPN: return QStringLiteral("VPN");
-        case SidebarDestination::Me: return QStringLiteral("我的");
+        case SidebarDestination::Me: return ShellStrings::sidebarMe();
     }
     return {};
 }

@@ -1,9 +1,11 @@
 #include "ShellFeature/State/ShellAccountSummary.h"
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 namespace qiv {
 
 const ShellAccountSummary& ShellAccountSummary::placeholder() {
-    static const ShellAccountSummary value{QStringLiteral("Qiv 用户"), std::nullopt};
+    static const ShellAccountSummary value{ShellStrings::defaultDisplayName(), std::nullopt};
     return value;
 }
 

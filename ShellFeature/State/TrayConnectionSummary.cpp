@@ -1,5 +1,7 @@
 #include "ShellFeature/State/TrayConnectionSummary.h"
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 namespace qiv {
 
 TrayConnectionSummary TrayConnectionSummary::placeholder(TrayStatus status) {
@@ -9,7 +11,7 @@ TrayConnectionSummary TrayConnectionSummary::placeholder(TrayStatus status) {
         .isOn = status == TrayStatus::Connected,
         .isToggleEnabled = false,
         .flag = std::nullopt,
-        .nodeTitle = QStringLiteral("自动极速"),
+        .nodeTitle = ShellStrings::autoFastest(),
         .nodeSubtitle = std::nullopt,
     };
 }

@@ -1,19 +1,21 @@
 #include "ShellFeature/State/TrayStatus.h"
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 namespace qiv {
 
 QString statusText(TrayStatus status) {
     switch (status) {
-        case TrayStatus::Disconnected: return QStringLiteral("未连接");
-        case TrayStatus::Connecting: return QStringLiteral("正在连接…");
-        case TrayStatus::Connected: return QStringLiteral("已连接");
-        case TrayStatus::Failed: return QStringLiteral("连接失败");
+        case TrayStatus::Disconnected: return ShellStrings::trayDisconnected();
+        case TrayStatus::Connecting: return ShellStrings::trayConnecting();
+        case TrayStatus::Connected: return ShellStrings::trayConnected();
+        case TrayStatus::Failed: return ShellStrings::trayFailed();
     }
     return {};
 }
 
 QString accessibilityLabel(TrayStatus status) {
-    return QStringLiteral("Qiv浏览器 · ") + statusText(status);
+    return ShellStrings::trayTooltipPrefix() + statusText(status);
 }
 
 bool breathes(TrayStatus status) {

@@ -1,5 +1,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -10,7 +12,7 @@ namespace qiv {
 IncognitoWindow::IncognitoWindow(BrowserPageView::Dependencies dependencies, QWidget* parent)
     : QWidget(parent, Qt::Window),
       page_(new BrowserPageView(dependencies, BrowserPageView::Chrome::Window, this)) {
-    setWindowTitle(QStringLiteral("无痕窗口"));
+    setWindowTitle(BrowserStrings::incognitoWindowTitle());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(defaultWidth, defaultHeight);
     auto* layout = new QVBoxLayout(this);

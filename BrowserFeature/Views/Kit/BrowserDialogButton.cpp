@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -18,8 +19,8 @@ namespace qiv {
 
 BrowserDialogButton* BrowserDialogButton::cancel(std::function<void()> action, const BrowserPalette& palette,
                                                  QWidget* parent) {
-    auto* button = new BrowserDialogButton(QStringLiteral("取消"), Role::Secondary, true, std::move(action), palette,
-                                           parent);
+    auto* button =
+        new BrowserDialogButton(BrowserStrings::cancel(), Role::Secondary, true, std::move(action), palette, parent);
     button->setKey(Key::Cancel);
     return button;
 }
@@ -54,7 +55,8 @@ void BrowserDialogButton::setKey(Key key) {
         });
         shortcuts_.push_back(shortcut);
     }
-    setToolTip(key == Key::None ? QString() : text() + QStringLiteral("（") + keyLabel() + QStringLiteral("）"));
+    setToolTip(key == Key::None ? QString()
+                                : text() + BrowserStrings::keyHintOpen() + keyLabel() + BrowserStrings::keyHintClose());
 }
 
 QString BrowserDialogButton::keyLabel() const {

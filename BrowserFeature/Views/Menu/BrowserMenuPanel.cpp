@@ -5,9 +5,9 @@
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
-#include "BrowserFeature/Views/Menu/BrowserMenuText.h"
 #include "BrowserFeature/Views/Menu/SubmenuPanel.h"
 #include "BrowserFeature/Views/Menu/ZoomRow.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -53,11 +53,12 @@ void showShareMenu(QWidget* window, BrowserSession& session, const QUrl& url) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString address = url.toString(QUrl::FullyEncoded);
     // Bound to the session: with it gone there is no window to tell.
-    QObject::connect(menu->addAction(BrowserMenuText::copyLink), &QAction::triggered, &session, [address, &session] {
-        QGuiApplication::clipboard()->setText(address);
-        session.documentCommands().noteLinkCopied();
-    });
-    QObject::connect(menu->addAction(BrowserMenuText::sendByMail), &QAction::triggered, &session,
+    QObject::connect(menu->addAction(BrowserStrings::menuCopyLink()), &QAction::triggered, &session,
+                     [address, &session] {
+                         QGuiApplication::clipboard()->setText(address);
+                         session.documentCommands().noteLinkCopied();
+                     });
+    QObject::connect(menu->addAction(BrowserStrings::menuSendByMail()), &QAction::triggered, &session,
                      [url, &session] { session.prompts().shareByMail(url); });
     const QPoint anchor = window->mapToGlobal(QPoint(window->width(), window->height()) - shareAnchorInset);
     // Above the anchor when there is room, as its upper edge is preferred.
@@ -120,13 +121,13 @@ class BrowserMenuPanel::Header final : public QAbstractButton {
 public:
     explicit Header(BrowserMenuPanel& panel) : QAbstractButton(&panel), panel_(panel) {
         setFocusPolicy(Qt::NoFocus);
-        setToolTip(BrowserMenuText::accountHelp);
+        setToolTip(BrowserStrings::menuAccountHelp());
         connect(this, &QAbstractButton::clicked, this, [this] { panel_.openAccount(); });
     }
 
     void setAccount(const BrowserMenuAccount& account) {
         account_ = account;
-        setAccessibleName(account.name + QStringLiteral("，") + account.status.value_or(QString()));
+        setAccessibleName(account.name + BrowserStrings::listSeparator() + account.status.value_or(QString()));
         update();
     }
     const BrowserMenuAccount& account() const { return account_; }
@@ -174,7 +175,7 @@ BrowserMenuPanel::BrowserMenuPanel(BrowserSession& session, const BrowserPalette
     : QWidget(parent), session_(session), palette_(palette) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(BrowserMenuText::panelName);
+    setAccessibleName(BrowserStrings::menuPanelName());
     submenuPanel_ = new SubmenuPanel(palette, this);
     submenuPanel_->setPerform([this](const BrowserMenuSubitem::Action& action) { perform(action); });
     submenuPanel_->hide();
@@ -198,7 +199,7 @@ QString BrowserMenuPanel::trailingMark(BrowserMenuItem item) {
 
 QString BrowserMenuPanel::accessibleText(BrowserMenuItem item) {
     const auto keys = shortcut(item);
-    return keys ? title(item) + QStringLiteral("，") + *keys : title(item);
+    return keys ? title(item) + BrowserStrings::listSeparator() + *keys : title(item);
 }
 
 QRect BrowserMenuPanel::panelRect() const {

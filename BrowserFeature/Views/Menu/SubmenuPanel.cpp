@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Menu/SubmenuPanel.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -37,7 +38,7 @@ QString accessibleText(const BrowserMenuSubitem& entry) {
     QStringList texts{entry.title};
     if (entry.detail) texts << *entry.detail;
     if (entry.shortcut) texts << *entry.shortcut;
-    return texts.join(QStringLiteral("，"));
+    return texts.join(BrowserStrings::listSeparator());
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
-#include "BrowserFeature/Views/Menu/BrowserMenuText.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DomainKit/Browser/BrowserPageZoom.h"
@@ -59,7 +59,7 @@ private:
 class ZoomRow::Level final : public QAbstractButton {
 public:
     Level(ZoomRow& row, QWidget* parent) : QAbstractButton(parent), row_(row) {
-        setToolTip(BrowserMenuText::actualSizeHelp);
+        setToolTip(BrowserStrings::menuActualSizeHelp());
         setFocusPolicy(Qt::NoFocus);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (row_.context_.hasWebPage) row_.document_.resetZoom();
@@ -81,8 +81,8 @@ class ZoomRow::FullScreen final : public QAbstractButton {
 public:
     FullScreen(const BrowserPalette& palette, std::function<void()> action, QWidget* parent)
         : QAbstractButton(parent), palette_(palette) {
-        setToolTip(BrowserMenuText::fullScreenHelp);
-        setAccessibleName(BrowserMenuText::fullScreenName);
+        setToolTip(BrowserStrings::menuFullScreenHelp());
+        setAccessibleName(BrowserStrings::menuFullScreenName());
         setFocusPolicy(Qt::NoFocus);
         connect(this, &QAbstractButton::clicked, this, std::move(action));
     }
@@ -108,11 +108,12 @@ ZoomRow::ZoomRow(BrowserDocumentCommands& document, const BrowserPalette& palett
       document_(document),
       palette_(palette),
       zoomOut_(new Step(
-          BrowserMenuText::zoomOutSymbol, BrowserMenuText::zoomOutHelp, palette, [this] { document_.zoomOut(); },
-          this)),
+          BrowserStrings::menuZoomOutSymbol(), BrowserStrings::menuZoomOutHelp(), palette,
+          [this] { document_.zoomOut(); }, this)),
       level_(new Level(*this, this)),
       zoomIn_(new Step(
-          BrowserMenuText::zoomInSymbol, BrowserMenuText::zoomInHelp, palette, [this] { document_.zoomIn(); }, this)),
+          BrowserStrings::menuZoomInSymbol(), BrowserStrings::menuZoomInHelp(), palette, [this] { document_.zoomIn(); },
+          this)),
       fullScreen_(new FullScreen(
           palette, [this] { document_.toggleFullScreen(); }, this)) {
     refresh();
@@ -172,8 +173,8 @@ void ZoomRow::resizeEvent(QResizeEvent* event) {
 void ZoomRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF control = controlFrame(width());
-    P::drawText(painter, QRectF(labelLeading, 0, control.left() - labelLeading, height()), BrowserMenuText::zoomLabel,
-                QivTypography::body, palette_.textPrimary);
+    P::drawText(painter, QRectF(labelLeading, 0, control.left() - labelLeading, height()),
+                BrowserStrings::menuZoomLabel(), QivTypography::body, palette_.textPrimary);
     P::fillRounded(painter, control, controlRadius, palette_.subtleBackground);
 }
 

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -76,10 +77,10 @@ QString BrowserErrorPage::symbol(const BrowserPageError& error) {
 
 QString BrowserErrorPage::title(const BrowserPageError& error) {
     switch (error.kind()) {
-        case BrowserErrorPageKind::LoadFailed: return QStringLiteral("无法打开此网页");
-        case BrowserErrorPageKind::Certificate: return QStringLiteral("此连接不是私密连接");
-        case BrowserErrorPageKind::Crashed: return QStringLiteral("此网页无响应");
-        case BrowserErrorPageKind::FormNotResubmitted: return QStringLiteral("此网页是表单提交后的结果");
+        case BrowserErrorPageKind::LoadFailed: return BrowserStrings::errorLoadFailedTitle();
+        case BrowserErrorPageKind::Certificate: return BrowserStrings::errorCertificateTitle();
+        case BrowserErrorPageKind::Crashed: return BrowserStrings::errorCrashedTitle();
+        case BrowserErrorPageKind::FormNotResubmitted: return BrowserStrings::errorFormNotResubmittedTitle();
     }
     return {};
 }
@@ -87,10 +88,9 @@ QString BrowserErrorPage::title(const BrowserPageError& error) {
 QString BrowserErrorPage::message(const BrowserPageError& error) {
     switch (error.kind()) {
         case BrowserErrorPageKind::LoadFailed: return QString::fromStdString(error.reason());
-        case BrowserErrorPageKind::Certificate: return QStringLiteral("攻击者可能会试图窃取你的信息。");
-        case BrowserErrorPageKind::Crashed: return QStringLiteral("网页连续两次意外退出，已停止自动重新载入。");
-        case BrowserErrorPageKind::FormNotResubmitted:
-            return QStringLiteral("为避免重复提交（例如重复下单或付款），没有自动再次发送你之前填写的信息。");
+        case BrowserErrorPageKind::Certificate: return BrowserStrings::errorCertificateMessage();
+        case BrowserErrorPageKind::Crashed: return BrowserStrings::errorCrashedMessage();
+        case BrowserErrorPageKind::FormNotResubmitted: return BrowserStrings::errorFormNotResubmittedMessage();
     }
     return {};
 }
@@ -99,11 +99,11 @@ std::vector<BrowserErrorPage::Button> BrowserErrorPage::buttons(const BrowserPag
     switch (error.kind()) {
         case BrowserErrorPageKind::LoadFailed:
             if (!error.canRetry()) return {};
-            return {{QStringLiteral("重试"), true}};
-        case BrowserErrorPageKind::Certificate: return {{QStringLiteral("返回"), true}};
-        case BrowserErrorPageKind::Crashed: return {{QStringLiteral("重新载入"), true}};
+            return {{BrowserStrings::errorRetry(), true}};
+        case BrowserErrorPageKind::Certificate: return {{BrowserStrings::errorGoBack(), true}};
+        case BrowserErrorPageKind::Crashed: return {{BrowserStrings::errorReload(), true}};
         case BrowserErrorPageKind::FormNotResubmitted:
-            return {{QStringLiteral("按网址重新打开"), false}, {QStringLiteral("重新提交表单…"), true}};
+            return {{BrowserStrings::errorReopenByAddress(), false}, {BrowserStrings::errorResubmitForm(), true}};
     }
     return {};
 }

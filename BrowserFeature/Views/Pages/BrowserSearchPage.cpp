@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/BrowserSearchPage.h"
 
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -87,10 +88,10 @@ BrowserSearchPage::BrowserSearchPage(BrowserSearchModel& model, Open open, const
     qivTextStyle(*host, QivTypography::body);
     qivForeground(*host, palette.textPrimary);
 
-    column_->addWidget(text(QStringLiteral("Qiv 搜索"), QivTypography::pageTitle, palette.textPrimary, host));
+    column_->addWidget(text(BrowserStrings::searchPageTitle(), QivTypography::pageTitle, palette.textPrimary, host));
     auto* row = new QHBoxLayout;
     query_ = new QLineEdit(host);
-    query_->setPlaceholderText(QStringLiteral("搜索内容"));
+    query_->setPlaceholderText(BrowserStrings::searchPlaceholder());
     search_ = new QPushButton(host);
     search_->setDefault(true);
     search_->setStyleSheet(
@@ -98,22 +99,21 @@ BrowserSearchPage::BrowserSearchPage(BrowserSearchModel& model, Open open, const
                        " QPushButton:disabled { background: %3; }")
             .arg(palette.accent.color().name(QColor::HexArgb), QivColors::Text::onPrimary.color().name(QColor::HexArgb),
                  palette.iconDisabled.color().name(QColor::HexArgb)));
-    cancel_ = new QPushButton(QStringLiteral("取消"), host);
+    cancel_ = new QPushButton(BrowserStrings::cancel(), host);
     row->addWidget(query_, 1);
     row->addWidget(search_);
     row->addWidget(cancel_);
     column_->addLayout(row);
     const QString labels[3] = {
-        QStringLiteral("我同意通过 Qiv 向公开检索引擎提交本次查询"),
-        QStringLiteral("开启联网联想：输入内容会通过 Qiv 提交至公开联想引擎"),
-        QStringLiteral("生成带来源摘要：将查询与搜索结果交给 Qiv 的自部署模型处理"),
+        BrowserStrings::searchConsentQuery(),
+        BrowserStrings::searchConsentSuggestions(),
+        BrowserStrings::searchConsentSummary(),
     };
     for (int i = 0; i < 3; ++i) {
         consent_[i] = new QCheckBox(labels[i], host);
         column_->addWidget(consent_[i], 0, Qt::AlignLeft);
     }
-    aiNote_ = text(QStringLiteral("智能摘要暂未开放，仍可使用联网搜索。"), QivTypography::body, palette.textSecondary,
-                   host);
+    aiNote_ = text(BrowserStrings::searchSummaryUnavailableNote(), QivTypography::body, palette.textSecondary, host);
     column_->addWidget(aiNote_);
     column_->addStretch();
     setWidget(content);
@@ -165,7 +165,7 @@ void BrowserSearchPage::hideEvent(QHideEvent* event) {
 void BrowserSearchPage::refresh() {
     const auto& state = model_.state();
     if (query_->text() != state.input) query_->setText(state.input);
-    search_->setText(state.loading ? QStringLiteral("搜索中…") : QStringLiteral("搜索"));
+    search_->setText(state.loading ? BrowserStrings::searchSearching() : BrowserStrings::searchSubmit());
     search_->setEnabled(!state.loading);
     cancel_->setVisible(state.loading);
     consent_[0]->setChecked(state.searchConsent);
@@ -210,7 +210,8 @@ void BrowserSearchPage::fillBelow(QVBoxLayout& list) {
         auto* inside = new QVBoxLayout(card);
         inside->setContentsMargins(16, 16, 16, 16);
         inside->setSpacing(10);
-        inside->addWidget(text(QStringLiteral("来源摘要"), QivTypography::cardTitle, palette_.textPrimary, card));
+        inside->addWidget(
+            text(BrowserStrings::searchSummaryTitle(), QivTypography::cardTitle, palette_.textPrimary, card));
         inside->addWidget(text(QString::fromStdString(result.answer->text), QivTypography::body, palette_.textPrimary,
                                card, true));
         auto* markers = new QHBoxLayout;
@@ -226,16 +227,15 @@ void BrowserSearchPage::fillBelow(QVBoxLayout& list) {
         markers->addStretch();
         inside->addLayout(markers);
         inside->addWidget(
-            text(QStringLiteral("机器生成，仅供参考，请核对来源。"), QivTypography::caption, palette_.textPrimary, card));
+            text(BrowserStrings::searchSummaryDisclaimer(), QivTypography::caption, palette_.textPrimary, card));
         list.addWidget(card);
     } else if (state.aiConsent) {
-        list.addWidget(text(result.aiStatus == "quota_exceeded" ? QStringLiteral("今日摘要额度已用完，搜索结果仍可查看。")
-                                                                 : QStringLiteral("摘要暂不可用，搜索结果仍可查看。"),
-                             QivTypography::body, palette_.textSecondary, below_));
+        list.addWidget(text(result.aiStatus == "quota_exceeded" ? BrowserStrings::searchSummaryQuotaExceeded()
+                                                                : BrowserStrings::searchSummaryUnavailable(),
+                            QivTypography::body, palette_.textSecondary, below_));
     }
     if (result.items.empty())
-        list.addWidget(text(QStringLiteral("未找到相关结果，请尝试其他关键词。"), QivTypography::body,
-                             palette_.textSecondary, below_));
+        list.addWidget(text(BrowserStrings::searchNoResults(), QivTypography::body, palette_.textSecondary, below_));
     for (std::size_t k = 0; k < result.items.size(); ++k) {
         const BrowserSearchItem& item = result.items[k];
         auto* row = new QWidget(below_);
@@ -253,14 +253,14 @@ void BrowserSearchPage::fillBelow(QVBoxLayout& list) {
         list.addWidget(row);
     }
     auto* pager = new QHBoxLayout;
-    auto* previous = new QPushButton(QStringLiteral("上一页"), below_);
-    auto* next = new QPushButton(QStringLiteral("下一页"), below_);
+    auto* previous = new QPushButton(BrowserStrings::searchPreviousPage(), below_);
+    auto* next = new QPushButton(BrowserStrings::searchNextPage(), below_);
     previous->setEnabled(state.page != BrowserSearchModel::firstPage && !state.loading);
     next->setEnabled(result.hasMore && state.page != BrowserSearchModel::lastPage && !state.loading);
     connect(previous, &QPushButton::clicked, this, [this] { showPage(model_.state().page - 1); });
     connect(next, &QPushButton::clicked, this, [this] { showPage(model_.state().page + 1); });
     pager->addWidget(previous);
-    pager->addWidget(new QLabel(QStringLiteral("第 %1 页").arg(state.page), below_));
+    pager->addWidget(new QLabel(BrowserStrings::searchPageNumber().arg(state.page), below_));
     pager->addWidget(next);
     pager->addStretch();
     list.addLayout(pager);

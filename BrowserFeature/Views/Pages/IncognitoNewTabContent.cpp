@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/IncognitoNewTabContent.h"
 
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Pages/IncognitoVPNCardView.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -127,15 +128,13 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
 
     column->addWidget(new HeroIcon(palette, columnHost), 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    auto* title = incognitoNewTabContentText(QStringLiteral("你已进入无痕模式"), QivTypography::headline,
+    auto* title = incognitoNewTabContentText(BrowserStrings::incognitoTitle(), QivTypography::headline,
                                              palette.textPrimary, columnHost);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(18);
-    auto* explanation = incognitoNewTabContentText(
-        QStringLiteral("在此窗口浏览时，Qiv 浏览器不会保存你的浏览记录。关闭所有无痕标签页后，"
-                       "下载的文件和添加的书签仍会保留。"),
-        QivTypography::body, palette.textSecondary, columnHost);
+    auto* explanation = incognitoNewTabContentText(BrowserStrings::incognitoIntro(), QivTypography::body,
+                                                   palette.textSecondary, columnHost);
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(explanation);
@@ -143,15 +142,15 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
     cards->addWidget(infoCard(QStringLiteral("checkmark.circle"), QivColors::DarkIncognito::infoIcon,
-                              QStringLiteral("Qiv 浏览器不会保存"),
-                              {QStringLiteral("浏览记录与搜索记录"), QStringLiteral("Cookie 和网站数据"),
-                               QStringLiteral("表单中填写的信息")},
+                              BrowserStrings::incognitoNotSavedTitle(),
+                              {BrowserStrings::incognitoNotSavedHistory(), BrowserStrings::incognitoNotSavedCookies(),
+                               BrowserStrings::incognitoNotSavedForms()},
                               palette, columnHost),
                      1, Qt::AlignTop);
     cards->addWidget(infoCard(QStringLiteral("eye"), QivColors::DarkIncognito::warningIcon,
-                              QStringLiteral("以下各方仍可能看到你的活动"),
-                              {QStringLiteral("你访问的网站本身"), QStringLiteral("你的雇主或学校网络管理员"),
-                               QStringLiteral("未连接 VPN 时的网络服务商")},
+                              BrowserStrings::incognitoStillSeenTitle(),
+                              {BrowserStrings::incognitoStillSeenSites(), BrowserStrings::incognitoStillSeenEmployer(),
+                               BrowserStrings::incognitoStillSeenProvider()},
                               palette, columnHost),
                      1, Qt::AlignTop);
     column->addLayout(cards);
@@ -164,18 +163,18 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     column->addWidget(vpnCard_);
     column->addSpacing(18);
     auto* cookies = new QWidget(columnHost);
-    cookies->setAccessibleName(QStringLiteral("无痕窗口默认阻止第三方 Cookie"));
+    cookies->setAccessibleName(BrowserStrings::incognitoThirdPartyCookies());
     auto* cookieRow = new QHBoxLayout(cookies);
     cookieRow->setContentsMargins(0, 0, 0, 0);
     cookieRow->setSpacing(10);
     cookieRow->addWidget(symbol(QStringLiteral("hand.raised"), palette.iconTertiary, 13, cookies));
-    cookieRow->addWidget(incognitoNewTabContentText(QStringLiteral("无痕窗口默认阻止第三方 Cookie"),
-                                                    QivTypography::body, palette.icon, cookies),
+    cookieRow->addWidget(incognitoNewTabContentText(BrowserStrings::incognitoThirdPartyCookies(), QivTypography::body,
+                                                    palette.icon, cookies),
                          1);
     column->addWidget(cookies);
     column->addSpacing(8);
-    auto* footnote = incognitoNewTabContentText(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"),
-                                                QivTypography::caption, palette.textTertiary, columnHost);
+    auto* footnote = incognitoNewTabContentText(BrowserStrings::incognitoFootnote(), QivTypography::caption,
+                                                palette.textTertiary, columnHost);
     footnote->setWordWrap(true);
     column->addWidget(footnote);
     column->addStretch();

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Pages/IncognitoVPNCardView.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -62,7 +63,7 @@ IncognitoVPNCardView::IncognitoVPNCardView(std::function<IncognitoVPNCard()> car
       icon_(new ShieldTile(card_, this)),
       title_(new QLabel(this)),
       detail_(new QLabel(this)),
-      connectButton_(new QPushButton(QStringLiteral("立即连接"), this)) {
+      connectButton_(new QPushButton(BrowserStrings::incognitoConnectNow(), this)) {
     setMinimumHeight(int(minimumHeight));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(this);

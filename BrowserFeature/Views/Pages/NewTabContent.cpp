@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
@@ -29,9 +30,9 @@ namespace qiv {
 
 namespace {
 
-const QString notYetOffered = QStringLiteral("该功能将在后续版本提供");
+const QString notYetOffered = BrowserStrings::newTabNotYetOffered();
 // The shell's way of writing a key combination.
-const QString incognitoPillText = QStringLiteral("无痕窗口  Ctrl+Shift+N");
+const QString incognitoPillText = BrowserStrings::newTabIncognitoPill();
 
 constexpr double pillPadding = 12;
 constexpr double pillSpacing = 6;
@@ -82,9 +83,9 @@ HomeSearchBox::HomeSearchBox(BrowserSession& session, AddressBarModel& model, Ad
     : QWidget(parent),
       session_(session),
       model_(model),
-      field_(new BrowserTextField(QStringLiteral("搜索或输入网址"), focusSerial(session), this)) {
+      field_(new BrowserTextField(BrowserStrings::addressPrompt(), focusSerial(session), this)) {
     setFixedSize(sizeHint());
-    field_->setPlaceholder(QStringLiteral("搜索或输入网址"));
+    field_->setPlaceholder(BrowserStrings::addressPrompt());
     field_->setLook({14, QivFontWeight::Regular, QivColors::Text::primary, QivColors::Text::tertiary});
     // Editing always starts from an empty box.
     auto* actions = new AddressFieldActions(
@@ -101,9 +102,9 @@ HomeSearchBox::HomeSearchBox(BrowserSession& session, AddressBarModel& model, Ad
                         BrowserMetrics::homeSearchIconSize));
     row->addWidget(field_, 1);
     row->addSpacing(12);
-    row->addWidget(entryIcon(QStringLiteral("mic"), QStringLiteral("语音搜索"), this));
+    row->addWidget(entryIcon(QStringLiteral("mic"), BrowserStrings::newTabVoiceSearch(), this));
     row->addSpacing(12);
-    row->addWidget(entryIcon(QStringLiteral("camera.viewfinder"), QStringLiteral("识图"), this));
+    row->addWidget(entryIcon(QStringLiteral("camera.viewfinder"), BrowserStrings::newTabImageSearch(), this));
 
     connect(&model_, &AddressBarModel::changed, this, &HomeSearchBox::follow);
     connect(&session_, &BrowserSession::changed, this, &HomeSearchBox::follow);
@@ -295,8 +296,7 @@ void NewTabContent::rebuildPills() {
     auto* row = static_cast<QHBoxLayout*>(pillRow_->layout());
     const BrowserVPNStatus& vpn = session_.state().vpnStatus;
     if (vpn.phase == BrowserVPNStatus::Phase::Connected) {
-        auto* pill = new StatusPill(StatusPill::Kind::VPN, QString::fromUtf8(connectedPill(vpn.scope).data()), palette_,
-                                    pillRow_);
+        auto* pill = new StatusPill(StatusPill::Kind::VPN, connectedPill(vpn.scope), palette_, pillRow_);
         BrowserSession& session = session_;
         connect(pill, &QAbstractButton::clicked, pill, [&session] {
             if (session.actions().showVPN) session.actions().showVPN();

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -29,7 +30,7 @@ double titleHeight() { return std::ceil(QFontMetricsF(QivTypography::caption.fon
 ShortcutGrid::ShortcutGrid(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent), session_(session), palette_(palette) {
     setMouseTracking(true);
-    setAccessibleName(QStringLiteral("快捷方式"));
+    setAccessibleName(BrowserStrings::shortcutsName());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -70,7 +71,7 @@ std::vector<ShortcutGrid::Cell> ShortcutGrid::layout(const std::vector<BrowserSh
             const auto& shortcut = shortcuts[std::size_t(index)];
             cells.push_back({shortcut, QString::fromStdString(shortcut.title), initial(shortcut.url), frame});
         } else {
-            cells.push_back({std::nullopt, QStringLiteral("添加"), std::nullopt, frame});
+            cells.push_back({std::nullopt, BrowserStrings::shortcutsAdd(), std::nullopt, frame});
         }
     }
     return cells;
@@ -115,13 +116,13 @@ QMenu* ShortcutGrid::makeContextMenu(int index, QWidget* parent) {
     const QUrl url = all[std::size_t(index)].shortcut->url;
     BrowserSession& session = session_;
     auto* menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("在新标签页打开"), menu,
+    menu->addAction(BrowserStrings::openInNewTab(), menu,
                     [&session, url] { session.open(url, std::nullopt, BrowserOpenDisposition::NewTab); });
     if (session_.actions().openIncognito)
-        menu->addAction(QStringLiteral("在无痕窗口打开"), menu, [&session, url] { session.openInIncognito(url); });
+        menu->addAction(BrowserStrings::openInIncognito(), menu, [&session, url] { session.openInIncognito(url); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("编辑…"), menu, [&session, url] { session.sheets().editShortcut(url); });
-    menu->addAction(QStringLiteral("移除"), menu, [&session, url] { session.sheets().removeShortcut(url); });
+    menu->addAction(BrowserStrings::shortcutsEdit(), menu, [&session, url] { session.sheets().editShortcut(url); });
+    menu->addAction(BrowserStrings::shortcutsRemove(), menu, [&session, url] { session.sheets().removeShortcut(url); });
     return menu;
 }
 
@@ -207,7 +208,7 @@ bool ShortcutGrid::event(QEvent* event) {
         const auto cell = cells()[std::size_t(*at)];
         QToolTip::showText(help->globalPos(),
                            cell.shortcut ? QString::fromStdString(BrowserAddressDisplay::compactURL(cell.shortcut->url))
-                                         : QStringLiteral("添加快捷方式"),
+                                         : BrowserStrings::shortcutsAddTitle(),
                            this);
         return true;
     }

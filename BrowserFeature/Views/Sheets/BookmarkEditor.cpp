@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -44,8 +45,8 @@ BookmarkEditor::BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmark
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(14);
     root->addWidget(sheetLabel(title(), QivTypography::pageTitle, palette.textPrimary, this));
-    name_ = field(*root, QStringLiteral("名称"), draft_.title, palette, this);
-    address_ = field(*root, QStringLiteral("网址"), draft_.urlText, palette, this);
+    name_ = field(*root, BrowserStrings::editorName(), draft_.title, palette, this);
+    address_ = field(*root, BrowserStrings::editorAddress(), draft_.urlText, palette, this);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { draft_.title = text; });
     connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) { draft_.urlText = text; });
 
@@ -57,7 +58,8 @@ BookmarkEditor::BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmark
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     if (draft_.original) {
-        remove_ = new QPushButton(kind_ == Kind::Bookmark ? QStringLiteral("删除") : QStringLiteral("移除"), this);
+        remove_ = new QPushButton(
+            kind_ == Kind::Bookmark ? BrowserStrings::editorDelete() : BrowserStrings::editorRemove(), this);
         remove_->setFlat(true);
         remove_->setCursor(Qt::PointingHandCursor);
         qivTextStyle(*remove_, QivTypography::bodyMedium);
@@ -69,7 +71,7 @@ BookmarkEditor::BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmark
     cancel_ = BrowserDialogButton::cancel([this] { sheets_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     done_ = new BrowserDialogButton(
-        QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { save(); }, palette, this);
+        BrowserStrings::editorDone(), BrowserDialogButton::Role::Primary, true, [this] { save(); }, palette, this);
     // Its Return reaches the fields too, so a field needs no handler of its own.
     done_->setKey(BrowserDialogButton::Key::Default);
     buttons->addWidget(done_);
@@ -77,8 +79,8 @@ BookmarkEditor::BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmark
 }
 
 QString BookmarkEditor::title() const {
-    return (draft_.original ? QStringLiteral("编辑") : QStringLiteral("添加")) +
-           (kind_ == Kind::Bookmark ? QStringLiteral("书签") : QStringLiteral("快捷方式"));
+    return (draft_.original ? BrowserStrings::editorEdit() : BrowserStrings::editorAdd()) +
+           (kind_ == Kind::Bookmark ? BrowserStrings::editorBookmark() : BrowserStrings::editorShortcut());
 }
 
 void BookmarkEditor::save() {

@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
@@ -58,54 +59,56 @@ QivToggle* browserSettingsSheetToggle(const QString& name, const BrowserPalette&
 
 BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent), sheets_(sheets) {
-    setAccessibleName(QStringLiteral("浏览器设置"));
+    setAccessibleName(BrowserStrings::settingsTitle());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(16);
-    root->addWidget(sheetLabel(QStringLiteral("浏览器设置"), QivTypography::pageTitle, palette.textPrimary, this));
+    root->addWidget(sheetLabel(BrowserStrings::settingsTitle(), QivTypography::pageTitle, palette.textPrimary, this));
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(0);
     engine_ = new BrowserPicker(palette, this);
-    engine_->setAccessibleName(QStringLiteral("默认搜索引擎"));
+    engine_->setAccessibleName(BrowserStrings::settingsSearchEngine());
     engine_->setFixedWidth(130);
-    for (const auto choice : allSearchEngineChoices) engine_->addItem(QString::fromUtf8(title(choice)), int(choice));
+    for (const auto choice : allSearchEngineChoices) engine_->addItem(title(choice), int(choice));
     connect(engine_, &QComboBox::activated, this, [this](int index) {
         auto preferences = sheets_.preferences();
         preferences.engine = BrowserSearchEngineChoice(engine_->itemData(index).toInt());
         sheets_.setPreferences(preferences);
     });
-    engineDetail_ = browserSettingsSheetRow(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
+    engineDetail_ =
+        browserSettingsSheetRow(*rows, BrowserStrings::settingsSearchEngine(), QString(), engine_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
     // A switch shows the preferences' value: a click asks for the other one.
-    suggestions_ = browserSettingsSheetToggle(QStringLiteral("显示搜索建议"), palette, this);
+    suggestions_ = browserSettingsSheetToggle(BrowserStrings::settingsSuggestions(), palette, this);
     connect(suggestions_, &QAbstractButton::clicked, this, [this] {
         auto preferences = sheets_.preferences();
         preferences.showsSuggestions = !suggestions_->isChecked();
         sheets_.setPreferences(preferences);
     });
-    browserSettingsSheetRow(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"),
+    browserSettingsSheetRow(*rows, BrowserStrings::settingsSuggestions(), BrowserStrings::settingsSuggestionsDetail(),
                             suggestions_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
-    newTab_ = browserSettingsSheetToggle(QStringLiteral("在新标签页打开搜索结果"), palette, this);
+    newTab_ = browserSettingsSheetToggle(BrowserStrings::settingsNewTabResults(), palette, this);
     connect(newTab_, &QAbstractButton::clicked, this, [this] {
         auto preferences = sheets_.preferences();
         preferences.searchInNewTab = !newTab_->isChecked();
         sheets_.setPreferences(preferences);
     });
-    browserSettingsSheetRow(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
+    browserSettingsSheetRow(*rows, BrowserStrings::settingsNewTabResults(), QString(), newTab_, palette, this)->hide();
 
     if (auto* downloads = sheets_.downloads(); downloads && sheets_.scope() == BrowserScope::Normal) {
         rows->addWidget(sheetDivider(palette.divider, this));
         openFolder_ = new BrowserDialogButton(
-            QStringLiteral("在文件管理器中打开"), BrowserDialogButton::Role::Secondary, true,
+            BrowserStrings::settingsOpenFolder(), BrowserDialogButton::Role::Secondary, true,
             [this] {
                 if (auto* centre = sheets_.downloads()) centre->openDirectory();
             },
             palette, this);
-        folder_ = browserSettingsSheetRow(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
+        folder_ = browserSettingsSheetRow(*rows, BrowserStrings::settingsDownloadFolder(), QString(), openFolder_,
+                                          palette, this);
         folder_->setObjectName(QStringLiteral("downloadFolder"));
     }
     root->addLayout(rows);
@@ -113,13 +116,14 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserP
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     if (sheets_.scope() == BrowserScope::Normal) {
-        clearData_ = link(QStringLiteral("清除浏览数据…"), QivColors::Text::danger, this);
+        clearData_ = link(BrowserStrings::settingsClearData(), QivColors::Text::danger, this);
         connect(clearData_, &QPushButton::clicked, this, [this] { sheets_.presentClearData(); });
         footer->addWidget(clearData_);
     }
     if (sheets_.canOpenSettings()) {
-        more_ = link(QStringLiteral("更多设置…"), palette.isDark ? palette.textPrimary : QivColors::Text::brand, this);
-        more_->setToolTip(QStringLiteral("设置「搜索与浏览器」：数据处理同意等"));
+        more_ =
+            link(BrowserStrings::settingsMore(), palette.isDark ? palette.textPrimary : QivColors::Text::brand, this);
+        more_->setToolTip(BrowserStrings::settingsMoreHelp());
         connect(more_, &QPushButton::clicked, this, [this] {
             // Closing the sheet takes this view away: the rest goes through a reference.
             auto& sheets = sheets_;
@@ -130,8 +134,8 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserP
     }
     footer->addStretch(1);
     done_ = new BrowserDialogButton(
-        QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { sheets_.dismissModal(); }, palette,
-        this);
+        BrowserStrings::settingsDone(), BrowserDialogButton::Role::Primary, true, [this] { sheets_.dismissModal(); },
+        palette, this);
     done_->setKey(BrowserDialogButton::Key::Default);
     footer->addWidget(done_);
     root->addLayout(footer);
@@ -144,8 +148,9 @@ void BrowserSettingsSheet::refresh() {
     const auto preferences = sheets_.preferences();
     engine_->setCurrentIndex(engine_->findData(int(preferences.engine)));
     const bool byServer = preferences.engine == BrowserSearchEngineChoice::Server;
-    engineDetail_->setText(byServer ? QStringLiteral("按服务配置（当前 ") +
-                                          QString::fromStdString(sheets_.configuredEngineName()) + QStringLiteral("）")
+    engineDetail_->setText(byServer ? BrowserStrings::settingsEngineByServerOpen() +
+                                          QString::fromStdString(sheets_.configuredEngineName()) +
+                                          BrowserStrings::settingsEngineByServerClose()
                                     : QString());
     engineDetail_->setVisible(byServer);
     suggestions_->setChecked(preferences.showsSuggestions);

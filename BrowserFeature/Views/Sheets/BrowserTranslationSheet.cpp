@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
@@ -21,18 +22,18 @@
 namespace qiv {
 namespace {
 
-const std::array<std::pair<BrowserAssistTarget, const char*>, 11> targets{{
-    {BrowserAssistTarget::Zh, "简体中文"},
-    {BrowserAssistTarget::En, "英语"},
-    {BrowserAssistTarget::Ja, "日语"},
-    {BrowserAssistTarget::Ko, "韩语"},
-    {BrowserAssistTarget::Fr, "法语"},
-    {BrowserAssistTarget::De, "德语"},
-    {BrowserAssistTarget::Es, "西班牙语"},
-    {BrowserAssistTarget::Ru, "俄语"},
-    {BrowserAssistTarget::Vi, "越南语"},
-    {BrowserAssistTarget::Th, "泰语"},
-    {BrowserAssistTarget::Km, "高棉语"},
+const std::array<std::pair<BrowserAssistTarget, QString (*)()>, 11> targets{{
+    {BrowserAssistTarget::Zh, &BrowserStrings::languageChinese},
+    {BrowserAssistTarget::En, &BrowserStrings::languageEnglish},
+    {BrowserAssistTarget::Ja, &BrowserStrings::languageJapanese},
+    {BrowserAssistTarget::Ko, &BrowserStrings::languageKorean},
+    {BrowserAssistTarget::Fr, &BrowserStrings::languageFrench},
+    {BrowserAssistTarget::De, &BrowserStrings::languageGerman},
+    {BrowserAssistTarget::Es, &BrowserStrings::languageSpanish},
+    {BrowserAssistTarget::Ru, &BrowserStrings::languageRussian},
+    {BrowserAssistTarget::Vi, &BrowserStrings::languageVietnamese},
+    {BrowserAssistTarget::Th, &BrowserStrings::languageThai},
+    {BrowserAssistTarget::Km, &BrowserStrings::languageKhmer},
 }};
 
 constexpr int resultMaximumHeight = 180;
@@ -42,25 +43,24 @@ constexpr int resultMaximumHeight = 180;
 BrowserTranslationSheet::BrowserTranslationSheet(BrowserTranslationModel& model, std::function<void()> dismiss,
                                                  const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent), model_(model) {
-    setAccessibleName(QStringLiteral("翻译此页"));
+    setAccessibleName(BrowserStrings::translationTitle());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 24, 24, 24);
     root->setSpacing(16);
-    root->addWidget(sheetLabel(QStringLiteral("翻译此页"), QivTypography::pageTitle, palette.textPrimary, this));
-    auto* note = sheetLabel(
-        QStringLiteral(
-            "已提取选中文字或网页正文（最多6000字）。请确认内容后翻译；输入框、Cookie和其他框架不会被读取。"),
-        QivTypography::caption, palette.textSecondary, this);
+    root->addWidget(
+        sheetLabel(BrowserStrings::translationTitle(), QivTypography::pageTitle, palette.textPrimary, this));
+    auto* note =
+        sheetLabel(BrowserStrings::translationExtracted(), QivTypography::caption, palette.textSecondary, this);
     note->setWordWrap(true);
     root->addWidget(note);
 
     auto* pickerRow = new QHBoxLayout;
-    auto* pickerLabel = new QLabel(QStringLiteral("翻译为"), this);
+    auto* pickerLabel = new QLabel(BrowserStrings::translationTargetLabel(), this);
     qivForeground(*pickerLabel, palette.textPrimary);
     pickerRow->addWidget(pickerLabel);
     target_ = new BrowserPicker(palette, this);
-    target_->setAccessibleName(QStringLiteral("翻译为"));
-    for (const auto& [target, name] : targets) target_->addItem(QString::fromUtf8(name), int(target));
+    target_->setAccessibleName(BrowserStrings::translationTargetLabel());
+    for (const auto& [target, name] : targets) target_->addItem(name(), int(target));
     pickerLabel->setBuddy(target_);
     connect(target_, &QComboBox::activated, this,
             [this](int index) { model_.setTarget(BrowserAssistTarget(target_->itemData(index).toInt())); });
@@ -69,13 +69,13 @@ BrowserTranslationSheet::BrowserTranslationSheet(BrowserTranslationModel& model,
     root->addLayout(pickerRow);
 
     editor_ = new QPlainTextEdit(this);
-    editor_->setAccessibleName(QStringLiteral("待翻译文字"));
+    editor_->setAccessibleName(BrowserStrings::translationEditor());
     editor_->setFixedHeight(120);
     editor_->setTabChangesFocus(true);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { model_.setInput(editor_->toPlainText()); });
     root->addWidget(editor_);
 
-    consent_ = sheetLabel(QString::fromUtf8(consentText), QivTypography::body, palette.textSecondary, this);
+    consent_ = sheetLabel(BrowserStrings::translationConsentNote(), QivTypography::body, palette.textSecondary, this);
     consent_->setWordWrap(true);
     root->addWidget(consent_);
 
@@ -84,9 +84,9 @@ BrowserTranslationSheet::BrowserTranslationSheet(BrowserTranslationModel& model,
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setFixedWidth(120);
-    progress_->setAccessibleName(QStringLiteral("正在翻译…"));
+    progress_->setAccessibleName(BrowserStrings::translationSending());
     progressRow->addWidget(progress_);
-    sendingLabel_ = new QLabel(QStringLiteral("正在翻译…"), this);
+    sendingLabel_ = new QLabel(BrowserStrings::translationSending(), this);
     qivForeground(*sendingLabel_, palette.textSecondary);
     progressRow->addWidget(sendingLabel_);
     progressRow->addStretch(1);
@@ -99,20 +99,21 @@ BrowserTranslationSheet::BrowserTranslationSheet(BrowserTranslationModel& model,
     root->addWidget(error_);
 
     result_ = new QTextBrowser(this);
-    result_->setAccessibleName(QStringLiteral("翻译结果"));
+    result_->setAccessibleName(BrowserStrings::translationResult());
     result_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     result_->setFrameShape(QFrame::NoFrame);
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     root->addWidget(result_);
 
     auto* buttons = new QHBoxLayout;
-    close_ = new BrowserDialogButton(QStringLiteral("关闭"), BrowserDialogButton::Role::Secondary, true,
+    close_ = new BrowserDialogButton(BrowserStrings::translationClose(), BrowserDialogButton::Role::Secondary, true,
                                      std::move(dismiss), palette, this);
     close_->setKey(BrowserDialogButton::Key::Cancel);
     buttons->addWidget(close_);
     buttons->addStretch(1);
     translate_ = new BrowserDialogButton(
-        QStringLiteral("翻译"), BrowserDialogButton::Role::Primary, true, [this] { translate(); }, palette, this);
+        BrowserStrings::translationTranslate(), BrowserDialogButton::Role::Primary, true, [this] { translate(); },
+        palette, this);
     buttons->addWidget(translate_);
     root->addLayout(buttons);
 
@@ -142,7 +143,8 @@ void BrowserTranslationSheet::refresh() {
         result_->setFixedHeight(std::min(resultMaximumHeight, std::max(24, wanted)));
     }
     result_->setVisible(!state.result.isEmpty());
-    translate_->setText(state.needsConsent ? QStringLiteral("同意并翻译") : QStringLiteral("翻译"));
+    translate_->setText(state.needsConsent ? BrowserStrings::translationConsentAndTranslate()
+                                           : BrowserStrings::translationTranslate());
     translate_->setEnabled(!state.sending && state.available && !state.input.trimmed().isEmpty());
     translate_->updateGeometry();
 }

@@ -39,9 +39,6 @@ public:
     BrowserDialogButton* closeButton() const { return close_; }
     BrowserDialogButton* translateButton() const { return translate_; }
 
-    static constexpr const char* consentText =
-        "翻译会把上述文字发送至 Qiv 服务器。译文由机器生成，仅供参考。你可随时在设置中撤回翻译同意。";
-
 private:
     void refresh();
     void translate();

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "CoreKit/Async/Spawn.h"
@@ -165,16 +166,16 @@ private:
 ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& sheets, const BrowserPalette& palette,
                                QWidget* parent)
     : QWidget(parent), model_(model), sheets_(sheets), palette_(palette) {
-    setAccessibleName(QStringLiteral("清除浏览数据"));
+    setAccessibleName(BrowserStrings::clearDataTitle());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(16);
-    root->addWidget(sheetLabel(QStringLiteral("清除浏览数据"), QivTypography::pageTitle, palette.textPrimary, this));
+    root->addWidget(sheetLabel(BrowserStrings::clearDataTitle(), QivTypography::pageTitle, palette.textPrimary, this));
 
     auto* rangeSection = new QVBoxLayout;
     rangeSection->setSpacing(8);
     rangeSection->addWidget(
-        sheetLabel(QStringLiteral("时间范围"), QivTypography::labelMedium, palette.textSecondary, this));
+        sheetLabel(BrowserStrings::clearDataRange(), QivTypography::labelMedium, palette.textSecondary, this));
     auto* slot = new QWidget(this);
     slot->setFixedHeight(3 + 30 + 3);
     // Only keeps the place: the segments over it take the clicks.
@@ -185,7 +186,7 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
     segments->setContentsMargins(room.left() + 3, room.top() + 3, room.right() + 3, room.bottom() + 3);
     segments->setSpacing(4);
     for (const BrowserClearRange range : allBrowserClearRanges) {
-        auto* button = new RangeButton(QString::fromUtf8(title(range)), palette, track);
+        auto* button = new RangeButton(title(range), palette, track);
         connect(button, &QAbstractButton::clicked, this, [this, range] {
             model_.setRange(range);
             refresh();
@@ -200,7 +201,7 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
     for (const BrowserClearCategory category : allBrowserClearCategories) {
-        auto* row = new CategoryRow(QString::fromUtf8(title(category)), palette, this);
+        auto* row = new CategoryRow(title(category), palette, this);
         connect(row, &QAbstractButton::clicked, this, [this, category] { model_.toggle(category); });
         list->addWidget(row);
         categories_[category] = row;
@@ -208,8 +209,7 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
     }
     root->addLayout(list);
 
-    errorLine_ = sheetLabel(QString::fromUtf8(BrowserClearDataModel::failureMessage), QivTypography::caption,
-                            QivColors::Text::danger, this);
+    errorLine_ = sheetLabel(BrowserStrings::clearDataFailed(), QivTypography::caption, QivColors::Text::danger, this);
     errorLine_->setWordWrap(true);
     root->addWidget(errorLine_);
 
@@ -219,8 +219,8 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
     cancel_ = BrowserDialogButton::cancel([this] { sheets_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     clear_ = new BrowserDialogButton(
-        QStringLiteral("清除"), BrowserDialogButton::Role::Destructive, true, [this] { clearPressed(); }, palette,
-        this);
+        BrowserStrings::clearDataClear(), BrowserDialogButton::Role::Destructive, true, [this] { clearPressed(); },
+        palette, this);
     buttons->addWidget(clear_);
     root->addLayout(buttons);
 
@@ -244,7 +244,7 @@ void ClearDataSheet::refresh() {
     }
     errorLine_->setVisible(state.phase == BrowserClearDataModel::Phase::Failed);
     const bool clearing = state.phase == BrowserClearDataModel::Phase::Clearing;
-    clear_->setText(clearing ? QStringLiteral("正在清除…") : QStringLiteral("清除"));
+    clear_->setText(clearing ? BrowserStrings::clearDataClearing() : BrowserStrings::clearDataClear());
     clear_->setEnabled(model_.canClear());
     clear_->updateGeometry();
 }
@@ -255,11 +255,11 @@ void ClearDataSheet::clearPressed() {
         return;
     }
     if (confirmation_) return;
-    const QString title = QString::fromUtf8(confirmationTitle);
+    const QString title = BrowserStrings::clearDataConfirmationTitle();
     // The title is the box's own first line too: the window manager's title bar
     // may cut it, the box never does.
     confirmation_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
-    confirmation_->setInformativeText(QString::fromUtf8(confirmationMessage));
+    confirmation_->setInformativeText(BrowserStrings::clearDataConfirmationMessage());
     confirmation_->setObjectName(QStringLiteral("cookieConfirmation"));
     // Wide enough for the title bar's text, the application's name after it,
     // and the bar's buttons.
@@ -269,8 +269,8 @@ void ClearDataSheet::clearPressed() {
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    auto* clear = confirmation_->addButton(QStringLiteral("清除"), QMessageBox::DestructiveRole);
-    confirmation_->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    auto* clear = confirmation_->addButton(BrowserStrings::clearDataClear(), QMessageBox::DestructiveRole);
+    confirmation_->addButton(BrowserStrings::cancel(), QMessageBox::RejectRole);
     confirmation_->setDefaultButton(qobject_cast<QPushButton*>(confirmation_->buttons().last()));
     confirmation_->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation_, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
@@ -291,7 +291,7 @@ void ClearDataSheet::run() {
             if (!alive) co_return;
             if (!ok) co_return;
             sheets.dismissModal();
-            sheets.showNotice(QStringLiteral("已清除"));
+            sheets.showNotice(BrowserStrings::clearDataCleared());
         },
         &sheets_);
 }

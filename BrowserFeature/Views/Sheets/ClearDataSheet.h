@@ -40,8 +40,6 @@ public:
     // Open while the user decides about cookies; else null.
     QMessageBox* cookieConfirmation() const { return confirmation_; }
 
-    static constexpr const char* confirmationTitle = "清除 Cookie 和网站数据？";
-    static constexpr const char* confirmationMessage = "将退出已登录的网站。";
     // Beyond the title's text: the title bar's buttons and padding.
     static constexpr int confirmationTitleBarRoom = 160;
 

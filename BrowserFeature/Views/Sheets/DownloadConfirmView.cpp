@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Sheets/DownloadConfirmView.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "BrowserFeature/Views/Sheets/DownloadBadge.h"
@@ -46,11 +47,12 @@ private:
 DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& confirmation, std::function<void()> confirm,
                                          std::function<void()> cancel, const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent) {
-    setAccessibleName(QString::fromUtf8(title));
+    setAccessibleName(BrowserStrings::downloadConfirmTitle());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(16);
-    root->addWidget(sheetLabel(QString::fromUtf8(title), QivTypography::pageTitle, palette.textPrimary, this));
+    root->addWidget(
+        sheetLabel(BrowserStrings::downloadConfirmTitle(), QivTypography::pageTitle, palette.textPrimary, this));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(12);
@@ -81,7 +83,8 @@ DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& conf
     root->addLayout(fileRow);
 
     if (confirmation.usesFallbackDirectory) {
-        auto* note = sheetLabel(QString::fromUtf8(fallbackText), QivTypography::caption, palette.textSecondary, this);
+        auto* note =
+            sheetLabel(BrowserStrings::downloadConfirmFallback(), QivTypography::caption, palette.textSecondary, this);
         note->setWordWrap(true);
         root->addWidget(note);
     }
@@ -98,7 +101,7 @@ DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& conf
         markFont.setWeight(QFont::Medium);
         mark->setFont(markFont);
         row->addWidget(mark, 0, Qt::AlignTop);
-        auto* text = sheetLabel(QString::fromUtf8(dangerText), QivTypography::caption,
+        auto* text = sheetLabel(BrowserStrings::downloadConfirmExecutableWarning(), QivTypography::caption,
                                 palette.isDark ? palette.textSecondary : QivColors::Text::warningStrong, box);
         text->setObjectName(QStringLiteral("danger"));
         text->setWordWrap(true);
@@ -106,7 +109,8 @@ DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& conf
         root->addWidget(box);
     }
     if (confirmation.insufficientSpace) {
-        auto* line = sheetLabel(QString::fromUtf8(noSpaceText), QivTypography::caption, QivColors::Text::danger, this);
+        auto* line =
+            sheetLabel(BrowserStrings::downloadConfirmNoSpace(), QivTypography::caption, QivColors::Text::danger, this);
         line->setObjectName(QStringLiteral("noSpace"));
         root->addWidget(line);
     }
@@ -116,7 +120,7 @@ DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& conf
     buttons->addStretch(1);
     cancel_ = BrowserDialogButton::cancel(std::move(cancel), palette, this);
     buttons->addWidget(cancel_);
-    confirm_ = new BrowserDialogButton(QStringLiteral("下载"), BrowserDialogButton::Role::Primary,
+    confirm_ = new BrowserDialogButton(BrowserStrings::downloadConfirmAction(), BrowserDialogButton::Role::Primary,
                                        !confirmation.insufficientSpace, std::move(confirm), palette, this);
     confirm_->setKey(BrowserDialogButton::Key::Default);
     buttons->addWidget(confirm_);

@@ -26,12 +26,6 @@ public:
     BrowserDialogButton* confirmButton() const { return confirm_; }
     BrowserDialogButton* cancelButton() const { return cancel_; }
 
-    static constexpr const char* title = "下载文件";
-    static constexpr const char* dangerText =
-        "此类文件可能会在你的电脑上安装或运行程序，请确认来源可信。下载后不会自动打开。";
-    static constexpr const char* fallbackText = "下载位置不可用，将保存到「下载」文件夹";
-    static constexpr const char* noSpaceText = "磁盘空间不足";
-
 private:
     BrowserDialogButton* confirm_;
     BrowserDialogButton* cancel_;

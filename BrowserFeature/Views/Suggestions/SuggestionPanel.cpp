@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Rules/SuggestionDateFormatter.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -28,9 +29,9 @@ constexpr double tileRadius = 5;
 constexpr double suggestionGap = 12;
 constexpr double footerPadding = 12;
 
-const QString recentTitle = QStringLiteral("最近搜索");
-const QString visitedTitle = QStringLiteral("最近访问");
-const QString clearTitle = QStringLiteral("清空");
+const QString recentTitle = BrowserStrings::suggestionsRecent();
+const QString visitedTitle = BrowserStrings::suggestionsVisited();
+const QString clearTitle = BrowserStrings::suggestionsClear();
 
 bool quietRow(BrowserSuggestionKind kind) {
     return kind == BrowserSuggestionKind::History || kind == BrowserSuggestionKind::Bookmark;
@@ -62,7 +63,7 @@ SuggestionPanel::SuggestionPanel(AddressBarModel& model, const BrowserPalette& p
     : QWidget(parent), model_(model), palette_(palette), clock_(clock) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(QStringLiteral("输入联想"));
+    setAccessibleName(BrowserStrings::suggestionsName());
     connect(&model_, &AddressBarModel::changed, this, &SuggestionPanel::modelChanged);
     modelChanged();
 }
@@ -131,7 +132,7 @@ SuggestionPanel::RowTexts SuggestionPanel::rowTexts(std::size_t index) const {
                 texts.letterTile = true;
                 texts.icon = tileLetter(s.action.url());
             }
-            if (selected) texts.trailing = QStringLiteral("Enter 打开");
+            if (selected) texts.trailing = BrowserStrings::suggestionsEnterOpens();
             break;
         case BrowserSuggestionKind::Search: texts.icon = QStringLiteral("magnifyingglass"); break;
         case BrowserSuggestionKind::RecentSearch: texts.icon = QStringLiteral("clock"); break;
@@ -154,12 +155,11 @@ QString SuggestionPanel::tileLetter(const QUrl& url) {
 }
 
 QString SuggestionPanel::footerHint() const {
-    return model_.isIncognito() ? QStringLiteral("↑ ↓ 选择   Enter 打开   Tab 补全")
-                                : QStringLiteral("↑ ↓ 选择   Enter 打开   Tab 补全   Del 删除记录");
+    return model_.isIncognito() ? BrowserStrings::suggestionsKeysIncognito() : BrowserStrings::suggestionsKeys();
 }
 
 QString SuggestionPanel::engineText() const {
-    return QStringLiteral("搜索引擎：") + engineName_;
+    return BrowserStrings::suggestionsEnginePrefix() + engineName_;
 }
 
 QPointF SuggestionPanel::toPanel(QPointF point) const {
@@ -299,9 +299,9 @@ void SuggestionPanel::askToClear() {
     if (confirmation_) return;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setText(QStringLiteral("清空最近搜索？"));
+    box->setText(BrowserStrings::suggestionsClearConfirm());
     QPushButton* clear = box->addButton(clearTitle, QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->addButton(BrowserStrings::cancel(), QMessageBox::RejectRole);
     connect(clear, &QPushButton::clicked, this, [this] { model_.clearRecentSearches(); });
     confirmation_ = box;
     box->open();

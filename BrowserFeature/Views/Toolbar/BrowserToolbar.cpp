@@ -1,8 +1,9 @@
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "BrowserFeature/Views/Toolbar/ToolbarIconButton.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -20,17 +21,18 @@ namespace {
 // The tooltips name the command and its shortcut as the shell shows keys here.
 struct Item {
     const char* symbol;
-    const char* help;
+    QString (*help)();
     double iconSize;
 };
 
-constexpr Item backItem{"arrow.left", "后退（Ctrl+[）", BrowserMetrics::toolbarIconSize};
-constexpr Item forwardItem{"arrow.right", "前进（Ctrl+]）", BrowserMetrics::toolbarIconSize};
-constexpr Item stopItem{"xmark", "停止载入", BrowserMetrics::toolbarIconSize};
-constexpr Item reloadItem{"arrow.clockwise", "重新载入页面（Ctrl+R）", BrowserMetrics::toolbarIconSize};
-constexpr Item incognitoItem{"eyeglasses", "新建无痕窗口（Ctrl+Shift+N）", BrowserMetrics::toolbarTrailingIconSize};
-constexpr Item downloadsItem{"arrow.down.to.line", "下载内容（Ctrl+J）", BrowserMetrics::toolbarTrailingIconSize};
-constexpr Item menuItem{"ellipsis", "浏览器菜单", BrowserMetrics::toolbarTrailingIconSize};
+constexpr Item backItem{"arrow.left", &BrowserStrings::toolbarBack, BrowserMetrics::toolbarIconSize};
+constexpr Item forwardItem{"arrow.right", &BrowserStrings::toolbarForward, BrowserMetrics::toolbarIconSize};
+constexpr Item stopItem{"xmark", &BrowserStrings::toolbarStop, BrowserMetrics::toolbarIconSize};
+constexpr Item reloadItem{"arrow.clockwise", &BrowserStrings::toolbarReload, BrowserMetrics::toolbarIconSize};
+constexpr Item incognitoItem{"eyeglasses", &BrowserStrings::toolbarIncognito, BrowserMetrics::toolbarTrailingIconSize};
+constexpr Item downloadsItem{"arrow.down.to.line", &BrowserStrings::toolbarDownloads,
+                             BrowserMetrics::toolbarTrailingIconSize};
+constexpr Item menuItem{"ellipsis", &BrowserStrings::toolbarMenu, BrowserMetrics::toolbarTrailingIconSize};
 
 // A page that has just started still shows a sliver.
 constexpr double minimumProgress = 0.05;
@@ -41,15 +43,15 @@ constexpr double ringWidth = 2;
 
 ToolbarIconButton* button(const Item& item, bool rotated, std::function<void()> action, const BrowserPalette& palette,
                           QWidget* parent) {
-    return new ToolbarIconButton(QString::fromUtf8(item.symbol), QString::fromUtf8(item.help), true, item.iconSize,
-                                 rotated, false, std::move(action), palette, parent);
+    return new ToolbarIconButton(QString::fromUtf8(item.symbol), item.help(), true, item.iconSize, rotated, false,
+                                 std::move(action), palette, parent);
 }
 
 // The loading bar over the divider.
 class ProgressBar : public QWidget {
 public:
     explicit ProgressBar(QWidget* parent) : QWidget(parent) {
-        setAccessibleName(QStringLiteral("正在载入"));
+        setAccessibleName(BrowserStrings::toolbarLoading());
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -64,7 +66,7 @@ protected:
 class DownloadsRing : public QWidget {
 public:
     explicit DownloadsRing(QWidget* button) : QWidget(button) {
-        setAccessibleName(QStringLiteral("正在下载"));
+        setAccessibleName(BrowserStrings::toolbarDownloading());
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(button->rect());
     }

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Toolbar/InsecureSiteDetail.h"
 
 #include "BrowserFeature/Search/BrowserSecurityState.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "DesignKit/Painting/QivCompositing.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -21,9 +22,8 @@ namespace qiv {
 
 namespace {
 
-QLabel* insecureSiteDetailLine(std::string_view text, const QivTextStyle& style, QivColorToken colour,
-                               QWidget* parent) {
-    auto* line = new QLabel(QString::fromUtf8(text.data(), qsizetype(text.size())), parent);
+QLabel* insecureSiteDetailLine(const QString& text, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* line = new QLabel(text, parent);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
     qivTextStyle(*line, style);
@@ -47,9 +47,9 @@ InsecureSiteDetail::InsecureSiteDetail(QWidget* parent)
     column->setContentsMargins(shadow.left() + padding, shadow.top() + arrowHeight + padding, shadow.right() + padding,
                                shadow.bottom() + padding);
     column->setSpacing(spacing);
-    column->addWidget(insecureSiteDetailLine(BrowserSecurityTexts::notSecureTitle, QivTypography::labelMedium,
+    column->addWidget(insecureSiteDetailLine(BrowserStrings::securityNotSecureTitle(), QivTypography::labelMedium,
                                              QivColors::Text::primary, this));
-    column->addWidget(insecureSiteDetailLine(BrowserSecurityTexts::notSecureText, QivTypography::caption,
+    column->addWidget(insecureSiteDetailLine(BrowserStrings::securityNotSecureText(), QivTypography::caption,
                                              QivColors::Text::secondary, this));
     setFixedWidth(shadow.left() + bubbleWidth + shadow.right());
     adjustSize();

@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"
@@ -33,7 +34,8 @@ public:
 
     void setBookmarked(bool bookmarked) {
         bookmarked_ = bookmarked;
-        const QString help = bookmarked ? QStringLiteral("取消书签") : QStringLiteral("添加书签");
+        const QString help =
+            bookmarked ? BrowserStrings::omniboxRemoveBookmark() : BrowserStrings::omniboxAddBookmark();
         setToolTip(help);
         setAccessibleName(help);
         update();
@@ -64,7 +66,7 @@ Omnibox::Omnibox(Dependencies dependencies, const BrowserPalette& palette, QWidg
       fieldSession_(dependencies.session),
       row_(new QHBoxLayout(this)),
       indicator_(new SecurityIndicator(palette, this)),
-      field_(new BrowserTextField(QStringLiteral("地址栏"), 0, this)),
+      field_(new BrowserTextField(BrowserStrings::omniboxName(), 0, this)),
       star_(new BookmarkStar(palette, this)) {
     setFixedHeight(int(BrowserMetrics::omniboxHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -73,7 +75,7 @@ Omnibox::Omnibox(Dependencies dependencies, const BrowserPalette& palette, QWidg
     row_->addWidget(field_, 1, Qt::AlignVCenter);
     row_->addWidget(star_, 0, Qt::AlignVCenter);
 
-    field_->setPlaceholder(placeholder.toString());
+    field_->setPlaceholder(BrowserStrings::addressPrompt());
     // Editing starts from the full address, read when the field takes the keyboard.
     auto* actions = new AddressFieldActions(
         model_, fieldSession_, [&session = session_] { return session.addressEditingText(); }, dependencies.sleeper,

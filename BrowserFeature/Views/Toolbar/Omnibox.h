@@ -44,7 +44,6 @@ public:
     };
 
     static constexpr double spacing = 8;
-    static constexpr QStringView placeholder = u"搜索或输入网址";
 
     Omnibox(Dependencies dependencies, const BrowserPalette& palette, QWidget* parent = nullptr);
     ~Omnibox() override;

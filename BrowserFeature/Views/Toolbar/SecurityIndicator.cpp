@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Toolbar/InsecureSiteDetail.h"
 
 #include "DesignKit/Painting/QivStyling.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr int securityIndicatorSymbolSize = 12;
 constexpr int badgeSpacing = 4;
 
-QString securityIndicatorText(std::string_view value) {
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
-
 }  // namespace
 
 SecurityIndicator::SecurityIndicator(const BrowserPalette& palette, QWidget* parent)
@@ -43,13 +40,13 @@ void SecurityIndicator::setState(BrowserSecurityState state) {
             unsetCursor();
             break;
         case BrowserSecurityState::Secure:
-            setToolTip(securityIndicatorText(BrowserSecurityTexts::secureLabel));
-            setAccessibleName(securityIndicatorText(BrowserSecurityTexts::secureLabel));
+            setToolTip(BrowserStrings::securitySecureLabel());
+            setAccessibleName(BrowserStrings::securitySecureLabel());
             unsetCursor();
             break;
         case BrowserSecurityState::NotSecure:
             setToolTip({});
-            setAccessibleName(securityIndicatorText(BrowserSecurityTexts::notSecureLabel));
+            setAccessibleName(BrowserStrings::securityNotSecureLabel());
             setCursor(Qt::PointingHandCursor);
             break;
     }
@@ -63,7 +60,7 @@ QSize SecurityIndicator::sizeHint() const {
         case BrowserSecurityState::Secure: return {securityIndicatorSymbolSize, securityIndicatorSymbolSize};
         case BrowserSecurityState::NotSecure: {
             const double word = QFontMetricsF(QivTypography::microMedium.font())
-                                    .horizontalAdvance(securityIndicatorText(BrowserSecurityTexts::notSecureButton));
+                                    .horizontalAdvance(BrowserStrings::securityNotSecureButton());
             return {securityIndicatorSymbolSize + badgeSpacing + int(std::ceil(word)),
                     int(QivTypography::microMedium.lineHeight)};
         }
@@ -91,8 +88,7 @@ void SecurityIndicator::paintEvent(QPaintEvent*) {
     qivForeground(painter, QivColors::Icon::warning);
     painter.drawText(QRectF(securityIndicatorSymbolSize + badgeSpacing, 0,
                             width() - securityIndicatorSymbolSize - badgeSpacing, height()),
-                     int(Qt::AlignLeft | Qt::AlignVCenter),
-                     securityIndicatorText(BrowserSecurityTexts::notSecureButton));
+                     int(Qt::AlignLeft | Qt::AlignVCenter), BrowserStrings::securityNotSecureButton());
 }
 
 void SecurityIndicator::mousePressEvent(QMouseEvent* event) {

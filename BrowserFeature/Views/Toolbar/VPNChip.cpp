@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Toolbar/VPNChip.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -26,7 +27,7 @@ VPNChip::VPNChip(const QString& text, bool dark, std::function<void()> action, c
     : QAbstractButton(parent), dark_(dark), palette_(palette) {
     setText(text);
     setAccessibleName(text);
-    setToolTip(QStringLiteral("VPN 已连接，点击查看"));
+    setToolTip(BrowserStrings::vpnChipTooltip());
     setCursor(Qt::PointingHandCursor);
     setFont(QivTypography::microMedium.font());
     // The address text gives way; the chip never shrinks.

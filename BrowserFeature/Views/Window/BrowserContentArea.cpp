@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Pages/BrowserSearchPage.h"
 #include "BrowserFeature/Views/Pages/IncognitoNewTabContent.h"
@@ -78,7 +79,7 @@ QWidget* BrowserContentArea::build(const Choice& choice) {
         case Showing::Downloads: return make(pages_.downloads);
         case Showing::Search: return pages_.search ? pages_.search(*choice.search) : nullptr;
         case Showing::SearchHint: {
-            auto* hint = new QLabel(QString::fromUtf8(searchHint));
+            auto* hint = new QLabel(BrowserStrings::searchNeedsQivSearch());
             hint->setObjectName(QStringLiteral("searchHint"));
             hint->setAlignment(Qt::AlignCenter);
             hint->setWordWrap(true);

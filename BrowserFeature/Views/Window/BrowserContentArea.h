@@ -56,8 +56,6 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    static constexpr const char* searchHint = "请在浏览器设置中选择 Qiv 搜索后输入搜索内容。";
-
     // The first that applies: the active tab's internal page, the new-tab
     // page of a tab without an address, the error page of a failed tab, its
     // web page (also with no tab or no live page).

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -67,7 +68,7 @@ private:
 class DoneButton : public QAbstractButton {
 public:
     DoneButton(const BrowserPalette& palette, QWidget* parent) : QAbstractButton(parent), palette_(palette) {
-        setText(QStringLiteral("完成"));
+        setText(BrowserStrings::findDone());
         setFocusPolicy(Qt::NoFocus);
         setFont(QivTypography::labelMedium.font());
     }
@@ -126,8 +127,8 @@ BrowserFindBar::BrowserFindBar(BrowserDocumentCommands& document, const BrowserP
     auto* capsule = new FieldCapsule(palette_, this);
     // Made with no serial seen: the bar usually appears with the very request
     // that opened it, which must still put the caret in the field.
-    field_ = new BrowserTextField(QStringLiteral("在页面中查找"), 0, capsule);
-    field_->setPlaceholder(QStringLiteral("在页面中查找"));
+    field_ = new BrowserTextField(BrowserStrings::findName(), 0, capsule);
+    field_->setPlaceholder(BrowserStrings::findName());
     field_->setLook({fieldFontSize, QivFontWeight::Regular, palette_.textPrimary, palette_.textTertiary});
     field_->setGeometry(fieldPadding, 0, fieldWidth, fieldHeight);
     BrowserTextFieldActions actions;
@@ -145,19 +146,17 @@ BrowserFindBar::BrowserFindBar(BrowserDocumentCommands& document, const BrowserP
     field_->setActions(std::move(actions));
     row->addWidget(capsule, 0, Qt::AlignVCenter);
 
-    notFound_ = new QLabel(QStringLiteral("未找到"), this);
+    notFound_ = new QLabel(BrowserStrings::findNotFound(), this);
     notFound_->setObjectName(QStringLiteral("notFound"));
     qivTextStyle(*notFound_, QivTypography::caption);
     qivForeground(*notFound_, QivColors::Text::danger);
     row->addWidget(notFound_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    previous_ = new FindBarIconButton(QStringLiteral("chevron.up"), QStringLiteral("查找上一个（Shift+Ctrl+G）"),
-                                      palette_, this);
+    previous_ = new FindBarIconButton(QStringLiteral("chevron.up"), BrowserStrings::findPrevious(), palette_, this);
     connect(previous_, &QAbstractButton::clicked, this, [this] { document_.findPrevious(); });
     row->addWidget(previous_, 0, Qt::AlignVCenter);
-    next_ =
-        new FindBarIconButton(QStringLiteral("chevron.down"), QStringLiteral("查找下一个（Ctrl+G）"), palette_, this);
+    next_ = new FindBarIconButton(QStringLiteral("chevron.down"), BrowserStrings::findNext(), palette_, this);
     connect(next_, &QAbstractButton::clicked, this, [this] { document_.findNext(); });
     row->addWidget(next_, 0, Qt::AlignVCenter);
     done_ = new DoneButton(palette_, this);

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "CoreKit/Unicode.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -35,7 +36,7 @@ constexpr std::size_t tooltipTail = 20;
 class TabCloseButton : public QAbstractButton {
 public:
     TabCloseButton(const BrowserPalette& palette, QWidget* parent) : QAbstractButton(parent), palette_(palette) {
-        setToolTip(QStringLiteral("关闭标签页（Ctrl+W）"));
+        setToolTip(BrowserStrings::tabCloseHelp());
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
         resize(int(BrowserMetrics::tabCloseSize), int(BrowserMetrics::tabCloseSize));
@@ -81,7 +82,7 @@ void BrowserTabItem::setLook(Look look) {
     look_ = std::move(look);
     setToolTip(qivPlainToolTip(tooltip(look_.tab.url, look_.title)));
     setAccessibleName(look_.title);
-    close_->setAccessibleName(QStringLiteral("关闭标签页 ") + look_.title);
+    close_->setAccessibleName(BrowserStrings::tabClosePrefix() + look_.title);
     if (look_.isLoading && !spinner_->isActive()) spinner_->start();
     if (!look_.isLoading) spinner_->stop();
     update();

@@ -1,7 +1,8 @@
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -34,8 +35,8 @@ constexpr double badgeGlyph = 10;
 class NewTabButton : public QAbstractButton {
 public:
     NewTabButton(const BrowserPalette& palette, QWidget* parent) : QAbstractButton(parent), palette_(palette) {
-        setToolTip(QStringLiteral("新建标签页（Ctrl+T）"));
-        setAccessibleName(QStringLiteral("新建标签页"));
+        setToolTip(BrowserStrings::tabNewHelp());
+        setAccessibleName(BrowserStrings::tabNew());
         setFocusPolicy(Qt::NoFocus);
         resize(sizeHint());
     }
@@ -57,7 +58,7 @@ private:
 class IncognitoBadge : public QWidget {
 public:
     IncognitoBadge(const BrowserPalette& palette, QWidget* parent) : QWidget(parent), palette_(palette) {
-        setAccessibleName(QStringLiteral("无痕模式"));
+        setAccessibleName(BrowserStrings::tabIncognito());
         resize(badgeSize.toSize());
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -265,8 +266,8 @@ void BrowserTabStrip::dragMoved(QPoint global) {
 
 std::unique_ptr<QMenu> BrowserTabStrip::contextMenu(const std::string& tabID) {
     auto menu = std::make_unique<QMenu>(this);
-    menu->addAction(QStringLiteral("关闭标签页"), this, [this, tabID] { session_.closeTab(tabID); });
-    QAction* others = menu->addAction(QStringLiteral("关闭其他标签页"), this, [this, tabID] {
+    menu->addAction(BrowserStrings::tabClose(), this, [this, tabID] { session_.closeTab(tabID); });
+    QAction* others = menu->addAction(BrowserStrings::tabCloseOthers(), this, [this, tabID] {
         // The tabs as they are at the click; each close changes the group.
         const auto tabs = session_.group().tabs();
         for (const auto& tab : tabs)
@@ -274,8 +275,7 @@ std::unique_ptr<QMenu> BrowserTabStrip::contextMenu(const std::string& tabID) {
     });
     others->setEnabled(session_.group().tabs().size() >= 2);
     menu->addSeparator();
-    QAction* reopen =
-        menu->addAction(QStringLiteral("重新打开关闭的标签页"), this, [this] { session_.reopenClosedTab(); });
+    QAction* reopen = menu->addAction(BrowserStrings::tabReopenClosed(), this, [this] { session_.reopenClosedTab(); });
     reopen->setEnabled(!session_.state().closedTabs.isEmpty());
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/ExternalAppPrompt.h"
 
 #include "BrowserFeature/Session/BrowserPrompts.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 
@@ -20,7 +21,7 @@ ExternalAppPrompt::ExternalAppPrompt(BrowserPrompts& prompts, const BrowserPalet
 }
 
 BrowserAlertView::Texts ExternalAppPrompt::texts(const BrowserPrompts& prompts) {
-    return {QStringLiteral("打开外部应用？"), prompts.externalOpenMessage(), QStringLiteral("打开")};
+    return {BrowserStrings::externalAppTitle(), prompts.externalOpenMessage(), BrowserStrings::externalAppOpen()};
 }
 
 }  // namespace qiv

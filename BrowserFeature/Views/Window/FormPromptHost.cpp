@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/FormPromptHost.h"
 
 #include "BrowserFeature/Session/BrowserPrompts.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 
 namespace qiv {
 
@@ -22,12 +23,10 @@ FormPromptHost::FormPromptHost(BrowserPrompts& prompts, const BrowserPalette& pa
 
 BrowserAlertView::Texts FormPromptHost::texts(BrowserFormPromptKind kind) {
     if (kind == BrowserFormPromptKind::InsecureSubmission)
-        return {QStringLiteral("此表单会以不加密的方式发送"),
-                QStringLiteral("你正在安全连接的网页上提交表单，但它会通过不加密的连接发送，其他人可能看到你填写的信息。"),
-                QStringLiteral("仍然发送")};
-    return {QStringLiteral("要重新提交表单吗？"),
-            QStringLiteral("此网页需要再次发送你之前填写的信息。重复提交可能导致重复下单或重复付款。"),
-            QStringLiteral("重新提交")};
+        return {BrowserStrings::insecureFormTitle(), BrowserStrings::insecureFormMessage(),
+                BrowserStrings::insecureFormSend()};
+    return {BrowserStrings::resubmitFormTitle(), BrowserStrings::resubmitFormMessage(),
+            BrowserStrings::resubmitFormAction()};
 }
 
 }  // namespace qiv

@@ -1,3 +1,4 @@
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Pages/BrowserSearchPage.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 
@@ -115,7 +116,7 @@ TEST_F(BrowserSearchPageTest, NothingIsSentWithoutTheFirstSwitch) {
     QTest::mouseClick(page->searchButton(), Qt::LeftButton);
     turn();
     EXPECT_TRUE(searchRepository.searches.empty());
-    EXPECT_TRUE(showsText(*page, QString::fromUtf8(BrowserSearchModel::consentText)));
+    EXPECT_TRUE(showsText(*page, BrowserStrings::searchNeedsConsent()));
     EXPECT_FALSE(showAndGrab(*page, QStringLiteral("browser-search-page-consent")).isNull());
     QTest::mouseClick(page->searchConsent(), Qt::LeftButton);
     EXPECT_TRUE(model->state().searchConsent);

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
@@ -600,7 +601,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusedPublicResourceNoticesOnce) {
         driver->startPublicResource(server.url(path), "image", scope, server.url("/"), {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
         QTest::qWait(200);
-        EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
+        EXPECT_THAT(notices, ElementsAre(BrowserStrings::downloadPublicResourceNotice().toStdString()));
         EXPECT_FALSE(center.confirmation(scope));
         EXPECT_TRUE(awaitForgotten());
     }
@@ -622,7 +623,7 @@ TEST_F(WebEngineDownloadEndToEnd, APublicPagesResourceOnThisComputerIsRefused) {
         driver->startPublicResource(resource, "image", scope, QUrl(QStringLiteral("https://news.example/story")),
                                     std::string("tab-1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
-        EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
+        EXPECT_THAT(notices, ElementsAre(BrowserStrings::downloadPublicResourceNotice().toStdString()));
         EXPECT_FALSE(center.confirmation(scope));
         EXPECT_TRUE(awaitForgotten());
     }

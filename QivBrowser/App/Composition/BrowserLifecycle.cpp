@@ -13,6 +13,7 @@
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/System/BrowserExternalApp.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
@@ -124,7 +125,7 @@ void BrowserLifecycle::announceSetAside(const std::string& notice) {
     spawn(
         [poster = poster_.data(), notice]() -> QCoro::Task<void> {
             co_await poster->post({.identifier = std::string(BrowserStoreNotice::notificationIdentifier),
-                                   .title = std::string(BrowserStoreNotice::title),
+                                   .title = BrowserStrings::storeNoticeTitle().toStdString(),
                                    .body = notice});
         },
         poster_.data());

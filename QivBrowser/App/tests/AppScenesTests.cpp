@@ -1,3 +1,4 @@
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "QivBrowser/App/Composition/AppScenes.h"
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 
@@ -379,15 +380,9 @@ TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsRep
     EXPECT_EQ(*starts, 0);
     const auto notice = container->browser().notices().notice();
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->text.startsWith(QString::fromUtf8(BrowserStoreNotice::librarySetAside.data(),
-                                                          qsizetype(BrowserStoreNotice::librarySetAside.size()))))
-        << notice->text.toStdString();
+    EXPECT_TRUE(notice->text.startsWith(BrowserStrings::storeLibrarySetAside())) << notice->text.toStdString();
     const std::filesystem::path keptAt =
-        notice->text
-            .mid(int(QString::fromUtf8(BrowserStoreNotice::librarySetAside.data(),
-                                       qsizetype(BrowserStoreNotice::librarySetAside.size()))
-                         .size()))
-            .toStdString();
+        notice->text.mid(int(BrowserStrings::storeLibrarySetAside().size())).toStdString();
     EXPECT_EQ(keptAt.parent_path(), browserFolder);
     EXPECT_TRUE(std::filesystem::exists(keptAt));
     EXPECT_FALSE(std::filesystem::exists(browserFolder / "library.json"));
@@ -413,8 +408,7 @@ TEST_F(AppScenesTest, AKeptAsideTabsFileIsReported) {
         damaged << "{ not tabs";
     }
     ASSERT_NO_FATAL_FAILURE(build());
-    const QString prefix =
-        QString::fromUtf8(BrowserStoreNotice::tabsSetAside.data(), qsizetype(BrowserStoreNotice::tabsSetAside.size()));
+    const QString prefix = BrowserStrings::storeTabsSetAside();
     ASSERT_TRUE(spinUntil([&] {
         const auto notice = container->browser().notices().notice();
         return notice && notice->text.startsWith(prefix);

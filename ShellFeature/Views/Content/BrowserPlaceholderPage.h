@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class BrowserPlaceholderPage : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString prompt = QStringLiteral("搜索或输入网址");
+    static inline const QString prompt = ShellStrings::placeholderSearchPrompt();
 
     explicit BrowserPlaceholderPage(ShellState& state, QWidget* parent = nullptr);
 

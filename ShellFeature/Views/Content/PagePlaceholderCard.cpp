@@ -8,6 +8,7 @@
 #include "ShellFeature/Pages/SidebarLayoutPolicy.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -52,19 +53,20 @@ PagePlaceholderCard::PagePlaceholderCard(ShellState& state, QWidget* parent) : Q
 QString PagePlaceholderCard::layoutHint(double windowWidth, bool sidebarCollapsed) {
     const double width = SidebarLayoutPolicy::contentWidth(windowWidth, sidebarCollapsed);
     const bool stacks = SidebarLayoutPolicy::stacksTwoColumnPages(windowWidth, sidebarCollapsed);
-    return QStringLiteral("内容区 ") + QString::number(static_cast<long long>(std::trunc(width))) +
-           QStringLiteral(" pt · ") + (stacks ? QStringLiteral("两栏上下堆叠") : QStringLiteral("两栏并排"));
+    return ShellStrings::placeholderContentWidth() + QString::number(static_cast<long long>(std::trunc(width))) +
+           QStringLiteral(" pt · ") +
+           (stacks ? ShellStrings::placeholderColumnsStacked() : ShellStrings::placeholderColumnsSideBySide());
 }
 
 void PagePlaceholderCard::follow() {
     if (const std::optional<DesignFrame> frame = state_.currentFrame()) {
         code_->setText(QString::fromLatin1(toWire(*frame)));
         subject_->setText(subject(*frame));
-        step_->setText(QStringLiteral("占位页 · 内容在 %1 实现 · Figma %2").arg(implementationStep(*frame), nodeId(*frame)));
+        step_->setText(ShellStrings::placeholderStep().arg(implementationStep(*frame), nodeId(*frame)));
     } else {
         code_->setText(title(state_.state().selection));
-        subject_->setText(QStringLiteral("书签与历史资料库（设计稿暂无此页）"));
-        step_->setText(QStringLiteral("占位页 · 内容在 D2.4 实现"));
+        subject_->setText(ShellStrings::placeholderLibrarySubject());
+        step_->setText(ShellStrings::placeholderLibraryStep());
     }
     hint_->setText(layoutHint(state_.state().windowWidth, state_.isSidebarCollapsed()));
     setAccessibleName(lines().join(QLatin1Char(' ')));

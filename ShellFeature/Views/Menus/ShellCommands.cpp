@@ -3,6 +3,7 @@
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "ShellFeature/State/ShellBrowserRouting.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>
@@ -21,7 +22,7 @@ using C = ShellCommand;
 struct Entry {
     enum class Kind { Command, Separator, Editing } kind;
     ShellCommand command = C::About;
-    const char* editingTitle = nullptr;
+    QString editingTitle{};
     const char* editingSlot = nullptr;
     QKeySequence::StandardKey editingKey = QKeySequence::UnknownKey;
 };
@@ -32,7 +33,7 @@ Entry item(ShellCommand command) {
 Entry separator() {
     return {Entry::Kind::Separator};
 }
-Entry editing(const char* title, const char* slot, QKeySequence::StandardKey key) {
+Entry editing(const QString& title, const char* slot, QKeySequence::StandardKey key) {
     return {Entry::Kind::Editing, C::StandardEditing, title, slot, key};
 }
 
@@ -56,10 +57,13 @@ std::vector<Entry> entries(ShellMenu menu) {
                 separator(),       item(C::Print),              item(C::SaveAsPDF)};
     case ShellMenu::Edit:
         // The focused text widget's own operations; find belongs to the page.
-        return {editing("撤销", "undo", QKeySequence::Undo),       editing("重做", "redo", QKeySequence::Redo),
+        return {editing(ShellStrings::editUndo(), "undo", QKeySequence::Undo),
+                editing(ShellStrings::editRedo(), "redo", QKeySequence::Redo),
                 separator(),
-                editing("剪切", "cut", QKeySequence::Cut),         editing("拷贝", "copy", QKeySequence::Copy),
-                editing("粘贴", "paste", QKeySequence::Paste),     editing("全选", "selectAll", QKeySequence::SelectAll)};
+                editing(ShellStrings::editCut(), "cut", QKeySequence::Cut),
+                editing(ShellStrings::editCopy(), "copy", QKeySequence::Copy),
+                editing(ShellStrings::editPaste(), "paste", QKeySequence::Paste),
+                editing(ShellStrings::editSelectAll(), "selectAll", QKeySequence::SelectAll)};
     case ShellMenu::View:
         return {item(C::ToggleSidebar), separator(),       item(C::ShowBrowser), item(C::ShowCollections),
                 item(C::ShowVPN),       item(C::ShowMe),   separator(),          item(C::ZoomIn),
@@ -139,7 +143,7 @@ void ShellCommands::buildMenus() {
                 }
                 break;
             case Entry::Kind::Editing: {
-                QAction* edit = qmenu->addAction(QString::fromUtf8(entry.editingTitle));
+                QAction* edit = qmenu->addAction(entry.editingTitle);
                 edit->setShortcut(QKeySequence(entry.editingKey));
                 const char* slot = entry.editingSlot;
                 connect(edit, &QAction::triggered, this, [slot] {

@@ -3,6 +3,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivPlainText.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"
 
 #include <QtGui/QPainter>
@@ -24,7 +25,7 @@ CollapsedAvatarButton::CollapsedAvatarButton(ShellAccountSummary account, QWidge
 void CollapsedAvatarButton::setAccount(ShellAccountSummary account) {
     account_ = std::move(account);
     setToolTip(qivPlainToolTip(account_.displayName));
-    setAccessibleName(QStringLiteral("个人中心，") + account_.displayName);
+    setAccessibleName(ShellStrings::accountCenterPrefix() + account_.displayName);
 }
 
 QSize CollapsedAvatarButton::sizeHint() const {

@@ -2,6 +2,7 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"
 #include "ShellFeature/Views/Sidebar/SidebarTooltip.h"
 
@@ -18,7 +19,7 @@ CollapsedSidebarNavButton::CollapsedSidebarNavButton(SidebarDestination destinat
     setCheckable(true);
     setChecked(isSelected);
     setText(title(destination));
-    setAccessibleName(title(destination) + QStringLiteral("，") + shortcutHint(destination));
+    setAccessibleName(title(destination) + ShellStrings::navShortcutSeparator() + shortcutHint(destination));
     setFixedSize(ShellMetrics::collapsedNavRowSize.toSize());
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));

@@ -4,6 +4,7 @@
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/CollapsedAvatarButton.h"
 #include "ShellFeature/Views/Sidebar/CollapsedSidebarNavButton.h"
 
@@ -14,7 +15,7 @@ namespace qiv {
 CollapsedSidebarView::CollapsedSidebarView(ShellState& state, QWidget* parent)
     : WindowDragArea(parent), state_(state) {
     setFixedWidth(columnWidth);
-    setAccessibleName(QStringLiteral("侧栏（已收起）"));
+    setAccessibleName(ShellStrings::sidebarCollapsed());
     logo_ = new QivBrandLogo(ShellMetrics::logoSize, this);
     for (SidebarDestination destination : allSidebarDestinations) {
         auto* button = new CollapsedSidebarNavButton(destination, false, this);

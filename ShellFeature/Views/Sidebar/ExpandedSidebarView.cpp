@@ -6,6 +6,7 @@
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarNavRow.h"
 #include "ShellFeature/Views/Sidebar/SidebarUserRow.h"
 
@@ -21,9 +22,9 @@ constexpr int nameSpacing = 1;
 ExpandedSidebarView::ExpandedSidebarView(ShellState& state, QString appVersion, QWidget* parent)
     : WindowDragArea(parent), state_(state) {
     setFixedWidth(columnWidth);
-    setAccessibleName(QStringLiteral("侧栏"));
+    setAccessibleName(ShellStrings::sidebar());
     logo_ = new QivBrandLogo(ShellMetrics::logoSize, this);
-    productName_ = new QLabel(QStringLiteral("Qiv 浏览器"), this);
+    productName_ = new QLabel(ShellStrings::productName(), this);
     qivTextStyle(*productName_, QivTypography::cardTitle);
     qivForeground(*productName_, QivColors::Text::primary);
     version_ = new QLabel(versionLine(appVersion), this);

@@ -4,6 +4,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"
 
 #include <QtGui/QPainter>
@@ -20,7 +21,8 @@ SidebarNavRow::SidebarNavRow(SidebarDestination destination, bool isSelected, QW
     setChecked(isSelected);
     setText(title(destination));
     setAccessibleName(title(destination));
-    setToolTip(title(destination) + QStringLiteral("（") + shortcutHint(destination) + QStringLiteral("）"));
+    setToolTip(title(destination) + ShellStrings::navShortcutOpen() + shortcutHint(destination) +
+               ShellStrings::navShortcutClose());
     setFixedSize(ShellMetrics::expandedNavRowSize.toSize());
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));

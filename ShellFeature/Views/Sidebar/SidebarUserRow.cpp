@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"
 
 #include <QtGui/QPainter>
@@ -26,7 +27,7 @@ SidebarUserRow::SidebarUserRow(ShellAccountSummary account, QWidget* parent) : Q
 
 void SidebarUserRow::setAccount(ShellAccountSummary account) {
     account_ = std::move(account);
-    setAccessibleName(QStringLiteral("个人中心，") + account_.displayName);
+    setAccessibleName(ShellStrings::accountCenterPrefix() + account_.displayName);
     update();
 }
 

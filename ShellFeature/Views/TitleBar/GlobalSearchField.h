@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShellFeature/Texts/ShellStrings.h"
+
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -23,7 +25,7 @@ class GlobalSearchField : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString placeholder = QStringLiteral("Qiv 搜索或输入网址");
+    static inline const QString placeholder = ShellStrings::globalSearchPlaceholder();
 
     explicit GlobalSearchField(ShellState& state, QWidget* parent = nullptr);
 

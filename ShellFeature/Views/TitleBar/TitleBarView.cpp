@@ -7,6 +7,7 @@
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/TitleBar/GlobalSearchField.h"
 
 #include <QtGui/QPainter>
@@ -99,7 +100,7 @@ TitleBarView::TitleBarView(ShellState& state, QWidget* parent) : WindowDragArea(
     separator_ = titleText(this);
     separator_->setText(separator);
     title_ = titleText(this);
-    title_->setAccessibleDescription(QStringLiteral("标题"));
+    title_->setAccessibleDescription(ShellStrings::titleBarHeading());
     row->addWidget(link_);
     row->addWidget(separator_);
     row->addWidget(title_);
@@ -116,7 +117,7 @@ GlobalSearchField* TitleBarView::searchField() const {
 void TitleBarView::setCommandMenu(QMenu* menu) {
     if (!menuButton_) {
         menuButton_ = new SquareButton(QStringLiteral("ellipsis"), this);
-        menuButton_->setAccessibleName(QStringLiteral("菜单"));
+        menuButton_->setAccessibleName(ShellStrings::titleBarMenu());
         static_cast<QHBoxLayout*>(layout())->addWidget(menuButton_);
     }
     disconnect(menuButton_, &QAbstractButton::clicked, nullptr, nullptr);
@@ -130,9 +131,10 @@ void TitleBarView::follow() {
     const bool collapsed = state_.isSidebarCollapsed();
     // The toggle-sidebar command's own shortcut, as this desktop writes it.
     const QString keys = shortcut(ShellCommand::ToggleSidebar)->label();
-    toggle_->setToolTip((collapsed ? QStringLiteral("展开侧栏（") : QStringLiteral("收起侧栏（")) + keys +
-                        QStringLiteral("）"));
-    toggle_->setAccessibleName(collapsed ? QStringLiteral("展开侧栏") : QStringLiteral("收起侧栏"));
+    toggle_->setToolTip(
+        (collapsed ? ShellStrings::expandSidebarHintPrefix() : ShellStrings::collapseSidebarHintPrefix()) + keys +
+        ShellStrings::sidebarHintSuffix());
+    toggle_->setAccessibleName(collapsed ? ShellStrings::expandSidebar() : ShellStrings::collapseSidebar());
 
     const QStringList parts = state_.titleSegments();
     const bool linked = parts.size() >= 2;
@@ -140,7 +142,7 @@ void TitleBarView::follow() {
     separator_->setVisible(linked);
     if (linked) {
         link_->setText(parts.front());
-        link_->setToolTip(QStringLiteral("返回") + parts.front());
+        link_->setToolTip(ShellStrings::backPrefix() + parts.front());
         link_->updateGeometry();
     }
     title_->setText(parts.isEmpty() ? QString() : parts.back());

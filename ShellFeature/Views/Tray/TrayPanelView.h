@@ -4,6 +4,7 @@
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/TrayConnectionSummary.h"
 #include "ShellFeature/State/TrayStatus.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Tray/TrayPanelActions.h"
 
 #include <QtWidgets/QWidget>
@@ -49,8 +50,8 @@ public:
     enum class PlaceIcon { Bolt, Code, Emoji };
     static PlaceIcon placeIcon(const std::optional<QString>& flag);
 
-    static inline const QString wiredTooltip = QStringLiteral("连接 / 断开 VPN");
-    static inline const QString unwiredTooltip = QStringLiteral("连接开关在 D2.3 接入");
+    static inline const QString wiredTooltip = ShellStrings::trayToggleTooltip();
+    static inline const QString unwiredTooltip = ShellStrings::trayToggleUnwiredTooltip();
 
     TrayPanelView(Content content, TrayPanelActions actions, QWidget* parent = nullptr);
 

@@ -1,9 +1,9 @@
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
@@ -35,11 +35,6 @@ namespace qiv {
 namespace {
 
 using BrowserDownloadsPageKind = BrowserDownloadItem::State::Kind;
-namespace Text = BrowserDownloadsText;
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 void drawCapsule(QPainter& painter, const QRectF& bounds, const BrowserPalette& palette) {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -54,7 +49,7 @@ class FilterRow : public QAbstractButton {
 public:
     FilterRow(BrowserDownloadFilter filter, const BrowserPalette& palette, QWidget* parent)
         : QAbstractButton(parent), filter_(filter), palette_(palette) {
-        setText(fromUtf8(title(filter)));
+        setText(title(filter));
         setFixedHeight(int(BrowserMetrics::downloadsFilterRowHeight));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
@@ -68,7 +63,7 @@ public:
         count_ = count;
         selected_ = selected;
         setChecked(selected);
-        setAccessibleName(text() + QStringLiteral("，%1 个").arg(count));
+        setAccessibleName(text() + BrowserStrings::downloadsFilterCount().arg(count));
         update();
     }
 
@@ -123,8 +118,8 @@ public:
         row->addWidget(icon, 0, Qt::AlignVCenter);
         edit_ = new QLineEdit(this);
         edit_->setFrame(false);
-        edit_->setPlaceholderText(fromUtf8(Text::searchPlaceholder));
-        edit_->setAccessibleName(fromUtf8(Text::searchPlaceholder));
+        edit_->setPlaceholderText(BrowserStrings::downloadsSearchPlaceholder());
+        edit_->setAccessibleName(BrowserStrings::downloadsSearchPlaceholder());
         qivTextStyle(*edit_, QivTypography::caption);
         QPalette colours = edit_->palette();
         colours.setColor(QPalette::Base, Qt::transparent);
@@ -200,7 +195,8 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
     auto* sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(0);
-    sideColumn->addWidget(sheetLabel(fromUtf8(Text::pageTitle), QivTypography::pageTitle, palette.textPrimary, side));
+    sideColumn->addWidget(
+        sheetLabel(BrowserStrings::downloadsPageTitle(), QivTypography::pageTitle, palette.textPrimary, side));
     sideColumn->addSpacing(14);
     filterHost_ = new QWidget(side);
     filterRows_ = new QVBoxLayout(filterHost_);
@@ -213,7 +209,8 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
         storage_ = new StorageCard(center, palette, side);
         sideColumn->addWidget(storage_);
     } else {
-        auto* note = sheetLabel(fromUtf8(Text::incognitoNote), QivTypography::caption, palette.textTertiary, side);
+        auto* note =
+            sheetLabel(BrowserStrings::downloadsIncognitoNote(), QivTypography::caption, palette.textTertiary, side);
         note->setObjectName(QStringLiteral("incognitoNote"));
         note->setWordWrap(true);
         sideColumn->addWidget(note);
@@ -227,10 +224,10 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
     auto* field = new SearchField(palette, this);
     search_ = field->edit();
     top->addWidget(field, 1);
-    openFolder_ = new PillButton(fromUtf8(Text::openFolder), palette, this);
+    openFolder_ = new PillButton(BrowserStrings::downloadsOpenFolder(), palette, this);
     top->addWidget(openFolder_);
-    clear_ = new DownloadTextButton(fromUtf8(Text::clearAll), QivTypography::labelMedium, QivColors::Text::danger, this,
-                                    14, int(BrowserMetrics::downloadsTopRowHeight));
+    clear_ = new DownloadTextButton(BrowserStrings::downloadsClearAll(), QivTypography::labelMedium,
+                                    QivColors::Text::danger, this, 14, int(BrowserMetrics::downloadsTopRowHeight));
     top->addWidget(clear_);
     listColumn->addLayout(top);
     content_ = new QStackedLayout;
@@ -276,7 +273,7 @@ void BrowserDownloadsPage::confirmWithMessageBox(QWidget* parent, const Confirma
     box->setInformativeText(confirmation.message);
     qivPlainMessageBox(*box);
     auto* destructive = box->addButton(confirmation.action, QMessageBox::DestructiveRole);
-    auto* cancel = box->addButton(fromUtf8(Text::cancel), QMessageBox::RejectRole);
+    auto* cancel = box->addButton(BrowserStrings::downloadsCancel(), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -299,28 +296,29 @@ std::vector<BrowserDownloadFilter> BrowserDownloadsPage::visibleFilters(
 }
 
 QString BrowserDownloadsPage::emptyTitle(bool scopeHasRecords, const QString& query, BrowserDownloadFilter filter) {
-    if (!scopeHasRecords) return fromUtf8(Text::noDownloads);
-    if (!query.trimmed().isEmpty()) return fromUtf8(Text::noMatch);
-    if (filter == BrowserDownloadFilter::All) return fromUtf8(Text::noDownloads);
-    return QStringLiteral("暂无") + fromUtf8(title(filter)) + QStringLiteral("文件");
+    if (!scopeHasRecords) return BrowserStrings::downloadsNoDownloads();
+    if (!query.trimmed().isEmpty()) return BrowserStrings::downloadsNoMatch();
+    if (filter == BrowserDownloadFilter::All) return BrowserStrings::downloadsNoDownloads();
+    return BrowserStrings::downloadsNoFilePrefix() + title(filter) + BrowserStrings::downloadsNoFileSuffix();
 }
 
 QString BrowserDownloadsPage::emptySubtitle(bool scopeHasRecords, BrowserDownloadFilter filter) {
-    return !scopeHasRecords || filter == BrowserDownloadFilter::All ? fromUtf8(Text::emptyHint)
-                                                                    : fromUtf8(Text::otherKindHint);
+    return !scopeHasRecords || filter == BrowserDownloadFilter::All ? BrowserStrings::downloadsEmptyHint()
+                                                                    : BrowserStrings::downloadsOtherKindHint();
 }
 
 BrowserDownloadsPage::Confirmation BrowserDownloadsPage::clearConfirmation() {
-    return {fromUtf8(Text::clearTitle), fromUtf8(Text::clearMessage), fromUtf8(Text::clearAction)};
+    return {BrowserStrings::downloadsClearTitle(), BrowserStrings::downloadsClearMessage(),
+            BrowserStrings::downloadsClearAction()};
 }
 
 BrowserDownloadsPage::Confirmation BrowserDownloadsPage::deleteConfirmation(const std::string& fileName) {
     // The desktop's word for the trash; the name isolated from the sentence.
     const QString name =
         fileName.empty() ? QString() : QString::fromStdString(BrowserDownloadRules::isolated(fileName));
-    return {fromUtf8(Text::deleteTitle),
-            QStringLiteral("「") + name + QStringLiteral("」将移到回收站，并从下载列表中删除。"),
-            fromUtf8(Text::deleteAction)};
+    return {BrowserStrings::downloadsDeleteTitle(),
+            BrowserStrings::downloadsDeleteMessageOpen() + name + BrowserStrings::downloadsDeleteMessageClose(),
+            BrowserStrings::downloadsDeleteAction()};
 }
 
 std::vector<QAbstractButton*> BrowserDownloadsPage::filterRows() const {
@@ -413,14 +411,14 @@ QMenu* BrowserDownloadsPage::makeContextMenu(const std::string& id, QWidget* par
     auto* menu = new QMenu(parent);
     if (completed) {
         // The centre reveals a dangerous file instead of opening it.
-        menu->addAction(fromUtf8(Text::open), menu, [&center, id] { center.open(id); });
-        menu->addAction(fromUtf8(Text::reveal), menu, [&center, id] { center.showInFileManager(id); });
+        menu->addAction(BrowserStrings::downloadsOpen(), menu, [&center, id] { center.open(id); });
+        menu->addAction(BrowserStrings::downloadsReveal(), menu, [&center, id] { center.showInFileManager(id); });
     }
-    if (record.sourceURL) menu->addAction(fromUtf8(Text::copyLink), menu, [this, id] { copyLink(id); });
+    if (record.sourceURL) menu->addAction(BrowserStrings::downloadsCopyLink(), menu, [this, id] { copyLink(id); });
     menu->addSeparator();
-    menu->addAction(fromUtf8(Text::removeRecord), menu, [&center, id] { center.removeRecord(id); });
+    menu->addAction(BrowserStrings::downloadsRemoveRecord(), menu, [&center, id] { center.removeRecord(id); });
     if (completed && !center_.state().missingFileIDs.count(id))
-        menu->addAction(fromUtf8(Text::deleteFile), menu, [this, id] { confirmDelete(id); });
+        menu->addAction(BrowserStrings::downloadsDeleteFile(), menu, [this, id] { confirmDelete(id); });
     return menu;
 }
 
@@ -430,7 +428,7 @@ void BrowserDownloadsPage::copyLink(const std::string& id) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(record->sourceURL->toString(QUrl::FullyEncoded));
-    session_.notices().show(fromUtf8(Text::linkCopied));
+    session_.notices().show(BrowserStrings::downloadsLinkCopied());
 }
 
 void BrowserDownloadsPage::confirmClear() {

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/CardList.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -22,8 +22,7 @@ DownloadListView::DownloadListView(BrowserDownloadListModel& model, BrowserDownl
                                    const BrowserPalette& palette, QWidget* parent)
     : QListView(parent), model_(model), center_(center), delegate_(new DownloadRowDelegate(palette, this)) {
     setObjectName(QStringLiteral("downloadsList"));
-    setAccessibleName(
-        QString::fromUtf8(BrowserDownloadsText::pageTitle.data(), qsizetype(BrowserDownloadsText::pageTitle.size())));
+    setAccessibleName(BrowserStrings::downloadsPageTitle());
     setModel(&model_);
     setItemDelegate(delegate_);
     dressAsCardList(*this);

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/DownloadRowDelegate.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadListModel.h"
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/ProgressTrack.h"
 #include "BrowserFeature/Views/Sheets/DownloadBadge.h"
@@ -56,10 +56,6 @@ int topOf(int index) {
     return index == 0 ? listTop : 0;
 }
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), qsizetype(words.size()));
-}
-
 const QivTextStyle& buttonStyle(DownloadRowButton button, const BrowserDownloadListRow& row) {
     return button == DownloadRowButton::Action && row.action == BrowserDownloadListRow::Action::MissingMark
                ? QivTypography::caption
@@ -81,9 +77,9 @@ DownloadRowDelegate::DownloadRowDelegate(const BrowserPalette& palette, QObject*
 
 QString DownloadRowDelegate::title(DownloadRowButton button, const Row& row) {
     switch (button) {
-        case DownloadRowButton::Pause: return text(BrowserDownloadsText::pause);
-        case DownloadRowButton::Resume: return text(BrowserDownloadsText::resume);
-        case DownloadRowButton::Cancel: return text(BrowserDownloadsText::cancel);
+        case DownloadRowButton::Pause: return BrowserStrings::downloadsPause();
+        case DownloadRowButton::Resume: return BrowserStrings::downloadsResume();
+        case DownloadRowButton::Cancel: return BrowserStrings::downloadsCancel();
         case DownloadRowButton::Action: return BrowserDownloadListModel::actionTitle(row.action);
     }
     return {};

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 
-#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
@@ -64,8 +64,8 @@ StorageCard::StorageCard(BrowserDownloadCenter& center, const BrowserPalette& pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);
-    column->addWidget(sheetLabel(QString::fromUtf8(BrowserDownloadsText::storageTitle), QivTypography::labelMedium,
-                                 palette.textPrimary, this));
+    column->addWidget(
+        sheetLabel(BrowserStrings::downloadsStorageTitle(), QivTypography::labelMedium, palette.textPrimary, this));
     column->addSpacing(8);
     folder_ = new QivElidedLabel(QString(),
                                  {.cut = Qt::ElideMiddle,
@@ -84,7 +84,7 @@ StorageCard::StorageCard(BrowserDownloadCenter& center, const BrowserPalette& pa
     summary_->setObjectName(QStringLiteral("summary"));
     column->addWidget(summary_);
     column->addSpacing(8);
-    change_ = new DownloadTextButton(QString::fromUtf8(BrowserDownloadsText::changeFolder), QivTypography::labelMedium,
+    change_ = new DownloadTextButton(BrowserStrings::downloadsChangeFolder(), QivTypography::labelMedium,
                                      QivColors::Brand::focus, this);
     connect(change_, &QAbstractButton::clicked, this, &StorageCard::chooseDirectory);
     column->addWidget(change_, 0, Qt::AlignLeft);
@@ -97,20 +97,19 @@ StorageCard::StorageCard(BrowserDownloadCenter& center, const BrowserPalette& pa
 std::optional<QUrl> StorageCard::chooseWithDialog(QWidget* parent, const QUrl& start) {
     // The static chooser takes no confirm text, so the same dialog is set up
     // here with one.
-    QFileDialog dialog(parent, QString::fromUtf8(BrowserDownloadsText::chooserMessage));
+    QFileDialog dialog(parent, BrowserStrings::downloadsChooserMessage());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectoryUrl(start);
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(BrowserDownloadsText::chooserPrompt));
+    dialog.setLabelText(QFileDialog::Accept, BrowserStrings::downloadsChooserPrompt());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return std::nullopt;
     return dialog.selectedUrls().first();
 }
 
 QString StorageCard::summary(std::int64_t used, std::optional<std::int64_t> free) {
-    QString text =
-        QString::fromUtf8(BrowserDownloadsText::used) + QString::fromStdString(BrowserDownloadRules::byteText(used));
+    QString text = BrowserStrings::downloadsUsed() + QString::fromStdString(BrowserDownloadRules::byteText(used));
     if (free)
-        text += QStringLiteral(" · ") + QString::fromUtf8(BrowserDownloadsText::free) +
+        text += QStringLiteral(" · ") + BrowserStrings::downloadsFree() +
                 QString::fromStdString(BrowserDownloadRules::byteText(*free));
     return text;
 }

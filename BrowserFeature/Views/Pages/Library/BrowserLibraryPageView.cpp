@@ -5,6 +5,7 @@
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuItem.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
@@ -68,7 +69,8 @@ public:
     void present(bool selected, std::size_t count) {
         count_ = count;
         setChecked(selected);
-        setAccessibleName(text() + QStringLiteral("，") + QString::number(count) + QStringLiteral(" 项"));
+        setAccessibleName(text() + BrowserStrings::listSeparator() + QString::number(count) +
+                          BrowserStrings::libraryItemCountSuffix());
         updateGeometry();
         if (parentWidget()) parentWidget()->update();
     }
@@ -234,7 +236,7 @@ BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, c
     header->addWidget(capsule, 0, Qt::AlignVCenter);
     header->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    clearHistory_ = new QPushButton(QStringLiteral("清空…"), this);
+    clearHistory_ = new QPushButton(BrowserStrings::libraryClearHistory(), this);
     clearHistory_->setFlat(true);
     clearHistory_->setCursor(Qt::PointingHandCursor);
     clearHistory_->setFixedHeight(controlHeight);
@@ -249,10 +251,10 @@ BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, c
             .arg(disabled.blue()));
     header->addWidget(clearHistory_, 0, Qt::AlignVCenter);
 
-    clearData_ = new CapsuleButton(QStringLiteral("清除浏览数据…"), this);
+    clearData_ = new CapsuleButton(BrowserStrings::libraryClearData(), this);
     // The menu's shortcut for the sheet, as the window binds it; the page binds none.
-    clearData_->setToolTip(QStringLiteral("清除浏览数据（") + shortcut(BrowserMenuItem::ClearData).value_or(QString()) +
-                           QStringLiteral("）"));
+    clearData_->setToolTip(BrowserStrings::libraryClearDataHintOpen() +
+                           shortcut(BrowserMenuItem::ClearData).value_or(QString()) + BrowserStrings::keyHintClose());
     header->addWidget(clearData_, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(new Divider(this));
@@ -317,11 +319,11 @@ void BrowserLibraryPageView::askWithMessageBox(QWidget& page, std::function<void
     auto* box = new QMessageBox(&page);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(clearHistoryTitle());
-    box->setText(clearHistoryTitle());
-    box->setInformativeText(clearHistoryMessage());
-    QPushButton* clear = box->addButton(QStringLiteral("清空"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setWindowTitle(BrowserStrings::libraryClearHistoryTitle());
+    box->setText(BrowserStrings::libraryClearHistoryTitle());
+    box->setInformativeText(BrowserStrings::libraryClearHistoryMessage());
+    QPushButton* clear = box->addButton(BrowserStrings::libraryClearHistoryConfirm(), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(BrowserStrings::cancel(), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);

@@ -59,9 +59,6 @@ public:
     // The platform's alert: "清空浏览记录？", its one sentence, "清空" and "取消".
     static void askWithMessageBox(QWidget& page, std::function<void(bool)> answer);
 
-    static QString clearHistoryTitle() { return QStringLiteral("清空浏览记录？"); }
-    static QString clearHistoryMessage() { return QStringLiteral("将清空本机的全部浏览记录和最近搜索。"); }
-
     QAbstractButton* sectionButton(BrowserLibrarySection section) const;
     QLineEdit* searchField() const { return search_; }
     QPushButton* clearHistoryButton() const { return clearHistory_; }

@@ -4,6 +4,7 @@
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Texts/BrowserStrings.h"
 #include "BrowserFeature/Views/Kit/CardList.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryRowDelegate.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
@@ -119,21 +120,21 @@ QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
     const bool isBookmark = row->isBookmark;
     BrowserLibraryPageModel& model = model_;
     auto* menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("在新标签页打开"), menu, [&model, url] { model.open(url); });
-    menu->addAction(QStringLiteral("在后台标签页打开"), menu, [&model, url] { model.openInBackground(url); });
+    menu->addAction(BrowserStrings::openInNewTab(), menu, [&model, url] { model.open(url); });
+    menu->addAction(BrowserStrings::openInBackgroundTab(), menu, [&model, url] { model.openInBackground(url); });
     QAction* incognito =
-        menu->addAction(QStringLiteral("在无痕窗口打开"), menu, [&model, url] { model.openInIncognito(url); });
+        menu->addAction(BrowserStrings::openInIncognito(), menu, [&model, url] { model.openInIncognito(url); });
     incognito->setEnabled(bool(model_.session().actions().openIncognito));
-    menu->addAction(QStringLiteral("拷贝链接"), menu, [&model, url] {
+    menu->addAction(BrowserStrings::copyLink(), menu, [&model, url] {
         QGuiApplication::clipboard()->setText(url.toString(QUrl::FullyEncoded));
         model.session().documentCommands().noteLinkCopied();
     });
     menu->addSeparator();
     if (isBookmark) {
-        menu->addAction(QStringLiteral("编辑…"), menu, [&model, url] { model.editBookmark(url); });
-        menu->addAction(QStringLiteral("删除书签"), menu, [&model, url] { model.removeBookmark(url); });
+        menu->addAction(BrowserStrings::libraryEdit(), menu, [&model, url] { model.editBookmark(url); });
+        menu->addAction(BrowserStrings::libraryRemoveBookmark(), menu, [&model, url] { model.removeBookmark(url); });
     } else {
-        menu->addAction(QStringLiteral("删除此记录"), menu, [&model, url] { model.removeHistory(url); });
+        menu->addAction(BrowserStrings::libraryRemoveHistory(), menu, [&model, url] { model.removeHistory(url); });
     }
     return menu;
 }
@@ -225,9 +226,9 @@ bool LibraryList::viewportEvent(QEvent* event) {
         }
         const auto& row = rows_.rows()[std::size_t(*at)];
         const QRectF line = frame(visualRect(rows_.index(*at)), row, *at, rows_.rowCount(), rows_.section());
-        QToolTip::showText(help->globalPos(),
-                           moreButtonFrame(line).contains(help->pos()) ? QStringLiteral("更多") : tooltip(row.url),
-                           viewport());
+        QToolTip::showText(
+            help->globalPos(),
+            moreButtonFrame(line).contains(help->pos()) ? BrowserStrings::libraryMore() : tooltip(row.url), viewport());
         return true;
     }
     return QListView::viewportEvent(event);
