@@ -13,6 +13,7 @@ struct BrowserStrings {
     // Common words and joins.
     static QString incognitoWindowTitle() { return QStringLiteral("无痕窗口"); }
     static QString cancel() { return QStringLiteral("取消"); }
+    static QString confirm() { return QStringLiteral("确定"); }
     static QString keyHintOpen() { return QStringLiteral("（"); }
     static QString keyHintClose() { return QStringLiteral("）"); }
     static QString listSeparator() { return QStringLiteral("，"); }

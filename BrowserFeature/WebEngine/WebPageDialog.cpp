@@ -1,5 +1,7 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
+#include "BrowserFeature/Texts/BrowserStrings.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -125,11 +127,11 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
     buttons->setSpacing(10);
     buttons->addStretch(1);
     if (kind_ != Kind::Alert) {
-        cancel_ = new QPushButton(QStringLiteral("取消"), card_);
+        cancel_ = new QPushButton(BrowserStrings::cancel(), card_);
         connect(cancel_, &QPushButton::clicked, this, [this] { answer(false, true); });
         buttons->addWidget(cancel_);
     }
-    accept_ = new QPushButton(QStringLiteral("确定"), card_);
+    accept_ = new QPushButton(BrowserStrings::confirm(), card_);
     accept_->setDefault(true);
     connect(accept_, &QPushButton::clicked, this, [this] { answer(true, true); });
     buttons->addWidget(accept_);

@@ -171,6 +171,17 @@ struct ShellStrings {
     static QString trayTooltipPrefix() { return QStringLiteral("Qiv浏览器 · "); }
     static QString trayToggleTooltip() { return QStringLiteral("连接 / 断开 VPN"); }
     static QString trayToggleUnwiredTooltip() { return QStringLiteral("连接开关在 D2.3 接入"); }
+    static QString trayPanelTitle() { return QStringLiteral("Qiv浏览器"); }
+    static QString trayToggleIdle() { return QStringLiteral("连接"); }
+    static QString trayConnectVPN() { return QStringLiteral("连接 VPN"); }
+    static QString trayDisconnectVPN() { return QStringLiteral("断开 VPN"); }
+    static QString trayChangeNode() { return QStringLiteral("切换"); }
+    static QString trayShowMainWindow() { return QStringLiteral("显示主窗口"); }
+    static QString trayNewTab() { return QStringLiteral("新标签页"); }
+    static QString traySpeedTest() { return QStringLiteral("网络测速"); }
+    static QString traySupport() { return QStringLiteral("联系客服"); }
+    static QString traySettings() { return QStringLiteral("设置…"); }
+    static QString trayQuit() { return QStringLiteral("退出 Qiv浏览器"); }
 
     // Placeholders of pages still to come.
     static QString placeholderSearchPrompt() { return QStringLiteral("搜索或输入网址"); }
@@ -180,6 +191,9 @@ struct ShellStrings {
     static QString placeholderStep() { return QStringLiteral("占位页 · 内容在 %1 实现 · Figma %2"); }
     static QString placeholderLibrarySubject() { return QStringLiteral("书签与历史资料库（设计稿暂无此页）"); }
     static QString placeholderLibraryStep() { return QStringLiteral("占位页 · 内容在 D2.4 实现"); }
+    static QString placeholderCaption() { return QStringLiteral("%1 %2 · 占位页 · 内容在 %3 实现"); }
+    static QString placeholderPendingPrefix() { return QStringLiteral("待打开："); }
+    static QString placeholderPendingSuffix() { return QStringLiteral("（D2.4 起在新标签页打开）"); }
 };
 
 }  // namespace qiv

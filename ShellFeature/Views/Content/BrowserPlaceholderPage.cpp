@@ -10,6 +10,7 @@
 #include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -98,11 +99,12 @@ void BrowserPlaceholderPage::follow() {
     const ShellState::State& s = state_.state();
     if (field_->text() != s.searchText) field_->setText(s.searchText);
     const DesignFrame frame = state_.currentFrame().value_or(DesignFrame::M06);
-    caption_->setText(QStringLiteral("%1 %2 · 占位页 · 内容在 %3 实现")
+    caption_->setText(ShellStrings::placeholderCaption()
                           .arg(QString::fromLatin1(toWire(frame)), subject(frame), implementationStep(frame)));
     pending_->setVisible(s.lastSubmittedQuery.has_value());
     if (s.lastSubmittedQuery) {
-        pending_->setText(QStringLiteral("待打开：") + *s.lastSubmittedQuery + QStringLiteral("（D2.4 起在新标签页打开）"));
+        pending_->setText(ShellStrings::placeholderPendingPrefix() + *s.lastSubmittedQuery +
+                          ShellStrings::placeholderPendingSuffix());
     }
     if (s.searchFocusRequest != focusRequest_) {
         focusRequest_ = s.searchFocusRequest;

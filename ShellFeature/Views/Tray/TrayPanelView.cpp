@@ -8,6 +8,7 @@
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "DesignKit/Views/QivElidedLabel.h"
 #include "ShellFeature/Commands/ShellCommand.h"
+#include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Tray/TrayPanelRow.h"
 
 #include <QtGui/QPainter>
@@ -50,13 +51,13 @@ QWidget* menuBarPanelViewLine(QWidget* parent) {
 class ConnectionSwitch final : public QAbstractButton {
 public:
     explicit ConnectionSwitch(QWidget* parent) : QAbstractButton(parent) {
-        setText(QStringLiteral("连接"));
+        setText(ShellStrings::trayToggleIdle());
         setFixedSize(40, 24);
         setCursor(Qt::PointingHandCursor);
     }
     void setOn(bool on) {
         on_ = on;
-        setAccessibleName(on ? QStringLiteral("断开 VPN") : QStringLiteral("连接 VPN"));
+        setAccessibleName(on ? ShellStrings::trayDisconnectVPN() : ShellStrings::trayConnectVPN());
         update();
     }
     bool isOn() const { return on_; }
@@ -203,7 +204,7 @@ TrayPanelView::TrayPanelView(Content content, TrayPanelActions actions, QWidget*
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     QLabel* product = label(header_, QivTypography::bodyMedium, QivColors::Text::primary);
-    product->setText(QStringLiteral("Qiv浏览器"));
+    product->setText(ShellStrings::trayPanelTitle());
     statusLabel_ = label(header_, QivTypography::micro, QivColors::Text::tertiary);
     names->addWidget(product);
     names->addWidget(statusLabel_);
@@ -235,7 +236,7 @@ TrayPanelView::TrayPanelView(Content content, TrayPanelActions actions, QWidget*
     node->addStretch(1);
     cardRow->addLayout(node, 1);
     cardRow->addSpacing(minimumGap);
-    change_ = new TextButton(QStringLiteral("切换"), card_);
+    change_ = new TextButton(ShellStrings::trayChangeNode(), card_);
     cardRow->addWidget(change_);
     connect(change_, &QAbstractButton::clicked, this, [this] { actions_.open(DesignFrame::M03); });
     stack->addWidget(card_);
@@ -252,16 +253,16 @@ TrayPanelView::TrayPanelView(Content content, TrayPanelActions actions, QWidget*
         rows_.push_back(row);
     };
     using Role = TrayPanelRow::Role;
-    addRow(QStringLiteral("显示主窗口"), std::nullopt, Role::Normal, [this] { actions_.showMainWindow(); });
-    addRow(QStringLiteral("新标签页"), std::nullopt, Role::Normal, [this] { actions_.newTab(); });
-    addRow(QStringLiteral("网络测速"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M31); });
-    addRow(QStringLiteral("联系客服"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M16); });
-    addRow(QStringLiteral("设置…"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M10); });
+    addRow(ShellStrings::trayShowMainWindow(), std::nullopt, Role::Normal, [this] { actions_.showMainWindow(); });
+    addRow(ShellStrings::trayNewTab(), std::nullopt, Role::Normal, [this] { actions_.newTab(); });
+    addRow(ShellStrings::traySpeedTest(), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M31); });
+    addRow(ShellStrings::traySupport(), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M16); });
+    addRow(ShellStrings::traySettings(), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M10); });
     list->addSpacing(4);
     list->addWidget(menuBarPanelViewLine(this));
     list->addSpacing(4);
     // The quit row shows the quit command's own Linux shortcut.
-    addRow(QStringLiteral("退出 Qiv浏览器"), shortcut(ShellCommand::Quit)->label(), Role::Destructive,
+    addRow(ShellStrings::trayQuit(), shortcut(ShellCommand::Quit)->label(), Role::Destructive,
            [this] { actions_.quit(); });
     stack->addLayout(list);
 
