@@ -155,6 +155,22 @@ ShellMenu menu(ShellCommand command) {
     return row(command).menu;
 }
 
+ShellCommand showCommand(SidebarDestination destination) {
+    switch (destination) {
+        case SidebarDestination::Browser: return ShellCommand::ShowBrowser;
+        case SidebarDestination::Collections: return ShellCommand::ShowCollections;
+        case SidebarDestination::VPN: return ShellCommand::ShowVPN;
+        case SidebarDestination::Me: return ShellCommand::ShowMe;
+    }
+    return ShellCommand::ShowBrowser;
+}
+
+QString shortcutHint(SidebarDestination destination) {
+    // The menu's own shortcut, so the hint can never show another key.
+    const std::optional<ShellShortcut> key = shortcut(showCommand(destination));
+    return key ? key->label() : QString();
+}
+
 std::optional<ShellShortcut> shortcut(ShellCommand command) {
     const Row& r = row(command);
     if (!r.key) return std::nullopt;

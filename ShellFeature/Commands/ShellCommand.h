@@ -85,6 +85,10 @@ std::optional<ShellShortcut> shortcut(ShellCommand command);
 // Every key of the command: the default first, then the further ones that
 // act alike (Ctrl+= for zoom in, Ctrl+H for history); empty without a default.
 std::vector<ShellShortcut> shortcuts(ShellCommand command);
+// The command that shows a sidebar destination.
+ShellCommand showCommand(SidebarDestination destination);
+// The shortcut that shows the destination, as the sidebar's hints show it ("Ctrl+1").
+QString shortcutHint(SidebarDestination destination);
 
 // Left to the platform's own menu items: no item of ours, no action in the shell.
 bool isSystemProvided(ShellCommand command);

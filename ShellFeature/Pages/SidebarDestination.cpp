@@ -1,7 +1,6 @@
 #include "ShellFeature/Pages/SidebarDestination.h"
 
 #include "CoreKit/WordTable.h"
-#include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/Texts/ShellStrings.h"
 
@@ -16,16 +15,6 @@ constexpr WordTable<SidebarDestination, 4> destinationWords{{{
     {SidebarDestination::Me, "me"},
 }}};
 static_assert(destinationWords.isOneToOne());
-
-ShellCommand showCommand(SidebarDestination destination) {
-    switch (destination) {
-        case SidebarDestination::Browser: return ShellCommand::ShowBrowser;
-        case SidebarDestination::Collections: return ShellCommand::ShowCollections;
-        case SidebarDestination::VPN: return ShellCommand::ShowVPN;
-        case SidebarDestination::Me: return ShellCommand::ShowMe;
-    }
-    return ShellCommand::ShowBrowser;
-}
 
 }  // namespace
 
@@ -60,12 +49,6 @@ QString systemImage(SidebarDestination destination) {
 
 int shortcutNumber(SidebarDestination destination) {
     return static_cast<int>(destination) + 1;
-}
-
-QString shortcutHint(SidebarDestination destination) {
-    // The menu's own shortcut, so the hint can never show another key.
-    const std::optional<ShellShortcut> key = shortcut(showCommand(destination));
-    return key ? key->label() : QString();
 }
 
 std::optional<DesignFrame> rootFrame(SidebarDestination destination) {

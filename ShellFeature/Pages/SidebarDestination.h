@@ -38,8 +38,6 @@ QString title(SidebarDestination destination);
 QString systemImage(SidebarDestination destination);
 // The position in sidebar order, counted from 1: the digit of its shortcut.
 int shortcutNumber(SidebarDestination destination);
-// The shortcut that shows the destination, as the sidebar's hints show it ("Ctrl+1").
-QString shortcutHint(SidebarDestination destination);
 // The page shown while the destination has no route; collections has none.
 std::optional<DesignFrame> rootFrame(SidebarDestination destination);
 // The title of the root page, or the destination's own title when there is none.

@@ -1,3 +1,4 @@
+#include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/Pages/SidebarDestination.h"
 #include "ShellFeature/State/ShellAccountSummary.h"

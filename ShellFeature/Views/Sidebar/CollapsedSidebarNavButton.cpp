@@ -1,6 +1,7 @@
 #include "ShellFeature/Views/Sidebar/CollapsedSidebarNavButton.h"
 
 #include "DesignKit/Tokens/QivColors.h"
+#include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"

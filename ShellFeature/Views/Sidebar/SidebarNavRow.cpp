@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/Texts/ShellStrings.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"

@@ -1,3 +1,4 @@
+#include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
