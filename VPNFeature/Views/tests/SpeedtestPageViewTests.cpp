@@ -195,14 +195,23 @@ TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
     EXPECT_EQ(shown.right(), screen.right() - margin) << "as far right as the screen and the margin let it";
     // Its right edge is drawn: the card's colour ends there, and the screen's
     // own background lies between it and the screen's edge.
-    const QImage edge = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    ASSERT_FALSE(edge.isNull());
-    const qreal ratio = edge.devicePixelRatio();
     const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
     // A row below the card, whose colour is the menu's.
     ASSERT_GT(shown.bottom() - 2, card.frameGeometry().bottom());
-    const int row = int((shown.bottom() - 2 - origin.y()) * ratio);
     const QColor fill = QivColors::Background::card.color().toRgb();
+    // The server draws the shown menu a moment later on a busy machine: grabbed until its column is painted.
+    QImage edge;
+    qreal ratio = 1;
+    int row = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            edge = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            ratio = edge.devicePixelRatio();
+            row = int((shown.bottom() - 2 - origin.y()) * ratio);
+            return !edge.isNull() && edge.pixelColor(int((shown.right() - origin.x()) * ratio), row).toRgb() == fill;
+        },
+        qiv::test::patienceMs);
+    ASSERT_FALSE(edge.isNull());
     EXPECT_EQ(edge.pixelColor(int((shown.right() - origin.x()) * ratio), row).toRgb(), fill) << "the menu's last column";
     EXPECT_NE(edge.pixelColor(int((shown.right() + 1 - origin.x()) * ratio), row).toRgb(), fill)
         << "the column past the menu";
