@@ -1,5 +1,7 @@
 #include "SettingsFeature/Views/Support/FAQRow.h"
 
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -57,7 +59,9 @@ FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, expanded ? 12 : 0);
     stack->setSpacing(0);
-    toggle_ = new SupportPageFAQToggle(QString::fromStdString(faq.title), expanded);
+    // The backend's words, bounded: the title is cut again at every paint, the answer laid out whole.
+    toggle_ = new SupportPageFAQToggle(
+        boundedText(faq.title, &displayText::singleLine, nameBound, QStringLiteral("…")), expanded);
     toggle_->setObjectName(QStringLiteral("faqToggle"));
     connect(toggle_, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] {
         if (toggle) toggle();
@@ -65,7 +69,8 @@ FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()
     stack->addWidget(toggle_);
     if (expanded) {
         // Four points of extra leading: the answer as escaped rich text with a fixed line height.
-        const QString body = QString::fromStdString(faq.body);
+        const QString body =
+            boundedText(faq.body, &displayText::withoutDropped, conversationMessageBound, QStringLiteral("…"));
         QLabel* answer = makeSettingsLabel(QString(), QivTypography::caption, QivColors::Text::secondary, this, true);
         answer->setObjectName(QStringLiteral("faqAnswer"));
         answer->setTextFormat(Qt::RichText);

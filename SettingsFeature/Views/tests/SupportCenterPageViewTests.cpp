@@ -1,3 +1,4 @@
+#include "CoreKit/BoundedText.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivMeasuredRowsInSight.h"
 #include "DesignKit/Views/QivToast.h"
@@ -11,6 +12,7 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
+#include "SettingsFeature/Views/Support/FAQRow.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
@@ -28,6 +30,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Patience.h"
 
+#include <QtCore/QTextBoundaryFinder>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -703,6 +706,38 @@ TEST(SupportCenterPageComposedTest, TheTicketToastSitsWhereTheOtherPagesToastsDo
         showAndGrab(*router, QStringLiteral("support-page-ticket-toast-") + QString::fromLatin1(c.name));
         router.reset();
         supportPageTestSettle();
+    }
+}
+
+// A FAQ entry whose title and answer a hostile backend chose: both are shown
+// within the bound of their kind, so an open answer costs one bounded layout.
+qsizetype colourGlyphsIn(const QString& text) {
+    qsizetype glyphs = 0;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype from = 0, to = characters.toNextBoundary(); to != -1; from = to, to = characters.toNextBoundary()) {
+        glyphs += colourGlyphs(QStringView(text).sliced(from, to - from));
+    }
+    return glyphs;
+}
+
+TEST(FAQRowHostile, TheTitleAndTheOpenAnswerAreBounded) {
+    for (const test::HostileText& hostile : test::hostileTexts()) {
+        SCOPED_TRACE(hostile.name);
+        OperationsContent faq;
+        faq.id = "hostile";
+        faq.title = hostile.text.toStdString();
+        faq.body = hostile.text.toStdString();
+        FAQRow row(faq, true, {});
+        row.resize(480, row.heightForWidth(480));
+        const QString title = row.toggleButton()->text();
+        EXPECT_LE(title.size(), nameBound.units + 1);
+        EXPECT_LE(colourGlyphsIn(title), nameBound.pictographs + 1);
+        EXPECT_FALSE(title.contains(QLatin1Char('\n')));
+        auto* answer = row.findChild<QLabel*>(QStringLiteral("faqAnswer"));
+        ASSERT_NE(answer, nullptr);
+        const QString shown = answer->property("plainText").toString();
+        EXPECT_LE(shown.size(), conversationMessageBound.units + 1);
+        EXPECT_LE(colourGlyphsIn(shown), conversationMessageBound.pictographs + 1);
     }
 }
 
