@@ -366,7 +366,17 @@ QWidget* ProvincePageView::buildMainCard() {
     auto* listStack = new QVBoxLayout(provinceList_);
     listStack->setContentsMargins(0, 0, 0, 0);
     listStack->setSpacing(int(mainSpacing));
-    chipRow_ = new NodePageChipBar(provinceList_);
+    // However many areas the answer names, only the chips in sight are made.
+    chipRow_ = new NodePageChipRows(
+        [this](const NodePageChipRows::Chip& value, QWidget* parent) -> QAbstractButton* {
+            auto* chip = new NodePageChip(value.title, parent);
+            chip->setObjectName(value.id);
+            const std::optional<AreaCode> area = chipAreas_.at(value.id);
+            chip->setChecked(area == area_);
+            connect(chip, &QAbstractButton::clicked, this, [this, area] { setArea(area); });
+            return chip;
+        },
+        provinceList_);
     chipRow_->setObjectName(QStringLiteral("areaChips"));
     listStack->addWidget(chipRow_);
     provinceScroll_ = new QScrollArea(provinceList_);
@@ -514,10 +524,13 @@ std::optional<ProvinceSummary> ProvincePageView::selected() const {
     return PPP::selected(nodeChoice_.state(), selectedCode_);
 }
 
+std::vector<QAbstractButton*> ProvincePageView::areaChips() const {
+    return chipRow_->made();
+}
+
 QAbstractButton* ProvincePageView::areaChip(std::optional<AreaCode> area) const {
-    for (const auto& chip : chipValues_)
-        if (chip.area == area) return chips_.find(chip.id());
-    return nullptr;
+    // The first chip of the area has the area's own id.
+    return chipRow_->chip(NodeListPresentation::AreaChip{area, {}}.id());
 }
 
 std::vector<ProvinceCard*> ProvincePageView::provinceCards() const {
@@ -557,24 +570,21 @@ void ProvincePageView::refresh() {
 }
 
 void ProvincePageView::refreshChips() {
-    chipValues_ = NodeListPresentation::areaChips(nodeChoice_.state().areas);
-    const auto& chips = chips_.sync(
-        chipValues_, [](const NodeListPresentation::AreaChip& chip) { return chip.id(); },
-        [this](const NodeListPresentation::AreaChip& value) -> QAbstractButton* {
-            auto* chip = new NodePageChip(value.title, chipRow_);
-            chip->setObjectName(value.id());
-            connect(chip, &QAbstractButton::clicked, this, [this, area = value.area] { setArea(area); });
-            chip->show();
-            return chip;
-        },
-        [](QAbstractButton& chip, const NodeListPresentation::AreaChip& value) {
-            if (chip.text() == value.title) return;
-            chip.setText(value.title);
-            chip.setAccessibleName(value.title);
-            chip.setFixedSize(chip.sizeHint());
-        });
-    chipRow_->setChips(chips);
-    for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->setChecked(chipValues_[i].area == area_);
+    const std::vector<NodeListPresentation::AreaChip> values = NodeListPresentation::areaChips(nodeChoice_.state().areas);
+    std::vector<NodePageChipRows::Chip> chips;
+    chips.reserve(values.size());
+    chipAreas_.clear();
+    std::map<QString, int> named;
+    for (const NodeListPresentation::AreaChip& value : values) {
+        // An area the answer names again keeps a chip of its own.
+        const QString word = value.id();
+        const int times = ++named[word];
+        const QString id = times == 1 ? word : word + QLatin1Char('-') + QString::number(times);
+        chipAreas_.emplace(id, value.area);
+        chips.push_back({id, value.title});
+    }
+    chipRow_->setChips(std::move(chips));
+    for (QAbstractButton* chip : chipRow_->made()) chip->setChecked(chipAreas_.at(chip->objectName()) == area_);
 }
 
 void ProvincePageView::refreshCards() {

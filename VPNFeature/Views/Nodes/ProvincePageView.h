@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
-#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/VPN/NodeAreas.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -9,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,7 +71,9 @@ public:
     QWidget* failure() const { return failure_; }
     QLabel* failureLabel() const { return failureMessage_; }
     QivButton* retryButton() const { return retry_; }
-    const std::vector<QAbstractButton*>& areaChips() const { return chips_.widgets(); }
+    // The area chips made now: those in sight.
+    std::vector<QAbstractButton*> areaChips() const;
+    NodePageChipRows* areaChipRows() const { return chipRow_; }
     QAbstractButton* areaChip(std::optional<AreaCode> area) const;
     // The cards made now (those in sight), in grid order.
     std::vector<ProvinceCard*> provinceCards() const;
@@ -130,9 +132,9 @@ private:
     QStackedWidget* content_ = nullptr;
     QWidget* placeholder_ = nullptr;
     QWidget* provinceList_ = nullptr;
-    NodePageChipBar* chipRow_ = nullptr;
-    QivKeyedWidgets<QString, QAbstractButton> chips_;
-    std::vector<NodeListPresentation::AreaChip> chipValues_;
+    NodePageChipRows* chipRow_ = nullptr;
+    // The area each chip stands for, by the chip's id.
+    std::map<QString, std::optional<AreaCode>> chipAreas_;
     QScrollArea* provinceScroll_ = nullptr;
     Grid* grid_ = nullptr;
     QWidget* failure_ = nullptr;

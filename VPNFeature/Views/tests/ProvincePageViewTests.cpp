@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace qiv::test {
@@ -772,6 +773,58 @@ TEST_F(ProvincePageViewTest, TheGridMakesOnlyTheCardsInSight) {
     ASSERT_EQ(openedRows.size(), 2U);
     EXPECT_EQ(openedRows[0], 2) << "five cards, two rows";
     EXPECT_GT(openedRows[1], 2) << "the view shows more than two rows";
+}
+
+// However many areas an answer names (here the same few words again and
+// again, each with a province of its own), only the chips in sight are made,
+// in at most the chip rows' own rows.
+TEST_F(ProvincePageViewTest, TheAreaChipsMakeOnlyTheRowsInSight) {
+    const auto chipRows = [](const ProvincePageView& shown) {
+        std::set<int> tops;
+        for (const QAbstractButton* chip : shown.areaChips()) tops.insert(chip->y());
+        return int(tops.size());
+    };
+    const std::array<AreaCode, 3> codes{AreaCode::East, AreaCode::South, AreaCode::North};
+    for (const HostileCount& count : hostileCounts()) {
+        SCOPED_TRACE(count.name);
+        NodeAreas areas;
+        areas.countryCode = "CN";
+        areas.provinceCount = count.records;
+        areas.nodeCount = count.records;
+        for (int i = 0; i < count.records; ++i) {
+            areas.areas.push_back(AreaSummary{codes[std::size_t(i) % codes.size()], "地区 " + std::to_string(i),
+                                              {provincePageTestProvince("P" + std::to_string(i), "省份", 1, 40)}});
+        }
+        open(std::nullopt, areas);
+        ProvincePageView& shown = page(false, QSize(1180, 720));
+        ASSERT_FALSE(host->shoot(QStringLiteral("area-chips-%1").arg(count.records)).isNull());
+        NodePageChipRows* rows = shown.areaChipRows();
+        ASSERT_EQ(rows->count(), count.records + 1) << "全部 and each area";
+        EXPECT_LE(chipRows(shown), NodePageChipRows::shownRows + 1);
+        EXPECT_LE(int(shown.areaChips().size()),
+                  (NodePageChipRows::shownRows + 2) * rows->viewport()->width() / int(NodePageChip::height))
+            << "no more chips than fill the rows in sight";
+        ASSERT_NE(shown.areaChip(std::nullopt), nullptr);
+        EXPECT_TRUE(shown.areaChip(std::nullopt)->isChecked());
+
+        // Scrolled to the end: the last chips are made in sight, and a click on one filters by its area.
+        QScrollBar* bar = rows->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        const std::vector<QAbstractButton*> inSight = shown.areaChips();
+        ASSERT_FALSE(inSight.empty());
+        QAbstractButton* last = inSight.back();
+        EXPECT_TRUE(last->text().startsWith(QStringLiteral("地区 "))) << last->text().toStdString();
+        EXPECT_TRUE(rows->viewport()->rect().contains(QRect(last->mapTo(rows->viewport(), QPoint()), last->size())));
+        EXPECT_LE(chipRows(shown), NodePageChipRows::shownRows + 1);
+        if (count.records > 200) EXPECT_EQ(shown.areaChip(std::nullopt), nullptr) << "a chip scrolled away goes";
+        provincePageTestMouse(*last, Qt::LeftButton, last->rect().center());
+        settle();
+        ASSERT_TRUE(shown.area().has_value());
+        EXPECT_TRUE(last->objectName().startsWith(QString::fromUtf8(toWire(*shown.area()))))
+            << last->objectName().toStdString();
+        EXPECT_TRUE(last->isChecked());
+    }
 }
 
 TEST_F(ProvincePageViewTest, ANewPageStartsFresh) {
