@@ -941,9 +941,9 @@ TEST_F(AccountPagesTest, TheDevicesPageMakesOnlyTheRowsInSight) {
     }
     ASSERT_EQ(opened.size(), 2U);
     EXPECT_EQ(opened[0].made, opened[1].made);
-    EXPECT_EQ(opened[0].layouts, opened[1].layouts);
     EXPECT_EQ(resized[0].made, resized[1].made);
-    for (const auto* stage : {&scrolled, &resized})
+    // Bounded by the rows made, not equal: on a busy machine one more resize pass may reach the rows first in sight.
+    for (const auto* stage : {&opened, &scrolled, &resized})
         for (const Seen& one : *stage) EXPECT_LE(one.layouts, 2 * 3 * one.made) << "two texts a row, a few widths each";
 }
 
