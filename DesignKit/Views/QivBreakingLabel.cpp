@@ -12,13 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qiv {
 
 namespace {
 
-// Layouts kept: the one shown, and those a layout pass asks for beside it
-// (the preferred size, the widths a scroll area and its column try).
+// Widths whose sizes are kept: the one shown, and those a layout pass asks for
+// beside it (the preferred size, the widths a scroll area and its column try).
 constexpr std::size_t qivBreakingLabelKept = 4;
 
 // The longest stretch of the paragraph with no place to break a line in it.
@@ -33,15 +34,40 @@ qsizetype qivBreakingLabelLongestRun(const QString& paragraph) {
     return std::max(longest, paragraph.size() - last);
 }
 
+// Breaks every paragraph into lines of at most `width`, one under the other;
+// returns the text's height and its widest line.
+std::pair<qreal, qreal> qivBreakingLabelBreak(const std::vector<std::unique_ptr<QTextLayout>>& paragraphs,
+                                              int width) {
+    qreal y = 0;
+    qreal widest = 0;
+    for (const auto& layout : paragraphs) {
+        layout->clearLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+    }
+    return {y, widest};
+}
+
 }  // namespace
 
-struct QivBreakingLabel::Laid {
-    int width = 0;
+// Each paragraph's layout stays open once begun: QTextLayout shapes its text
+// again at every beginLayout, while clearLayout drops only the lines, so a new
+// width makes new lines from the glyphs already shaped.
+struct QivBreakingLabel::Shaped {
     QString text;
     QFont font;
     Qt::Alignment alignment;
     std::vector<std::unique_ptr<QTextLayout>> paragraphs;
     std::vector<qsizetype> starts;  // where each paragraph starts in the text
+    int brokenAt = -1;              // the width the paragraphs' lines are broken at
+};
+
+struct QivBreakingLabel::Laid {
+    int width = 0;
     qreal height = 0;
     qreal widest = 0;
 };
@@ -63,31 +89,20 @@ QivBreakingLabel::QivBreakingLabel(const QString& text, QWidget* parent) : QLabe
 
 QivBreakingLabel::~QivBreakingLabel() = default;
 
-const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
-    textWidth = std::max(textWidth, 1);
+QivBreakingLabel::Shaped& QivBreakingLabel::shaped() const {
     const QString shown = text();
     const QFont shownFont = font();
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    for (auto it = laid_.begin(); it != laid_.end(); ++it) {
-        const Laid& kept = **it;
-        if (kept.alignment != horizontal || kept.font != shownFont || kept.text != shown) continue;
-        // A layout pass asks for the size hint's width right after the hint:
-        // the width of its widest line, which breaks the lines where they are.
-        const bool same = kept.width == textWidth || (horizontal == Qt::AlignLeft && textWidth < kept.width &&
-                                                      textWidth == static_cast<int>(std::ceil(kept.widest)));
-        if (!same) continue;
-        std::rotate(laid_.begin(), it, it + 1);
-        return *laid_.front();
+    if (shaped_ && shaped_->alignment == horizontal && shaped_->font == shownFont && shaped_->text == shown) {
+        return *shaped_;
     }
-
-    ++layoutCount_;
-    auto laid = std::make_unique<Laid>();
-    laid->width = textWidth;
-    laid->text = shown;
-    laid->font = shownFont;
-    laid->alignment = horizontal;
+    ++shapingCount_;
+    laid_.clear();
+    auto made = std::make_unique<Shaped>();
+    made->text = shown;
+    made->font = shownFont;
+    made->alignment = horizontal;
     qsizetype start = 0;
-    qreal y = 0;
     for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
         auto layout = std::make_unique<QTextLayout>(paragraph, shownFont);
         QTextOption option(horizontal);
@@ -96,22 +111,44 @@ const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);
+        // Never ended: see Shaped. The glyphs are shaped as the first lines are made.
         layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(textWidth);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            laid->widest = std::max(laid->widest, line.naturalTextWidth());
-        }
-        layout->endLayout();
-        laid->paragraphs.push_back(std::move(layout));
-        laid->starts.push_back(start);
+        made->paragraphs.push_back(std::move(layout));
+        made->starts.push_back(start);
         start += paragraph.size() + 1;
     }
-    laid->height = y;
-    laid_.insert(laid_.begin(), std::move(laid));
+    shaped_ = std::move(made);
+    return *shaped_;
+}
+
+const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
+    textWidth = std::max(textWidth, 1);
+    Shaped& text = shaped();
+    for (auto it = laid_.begin(); it != laid_.end(); ++it) {
+        // A layout pass asks for the size hint's width right after the hint:
+        // the width of its widest line, which breaks the lines where they are.
+        const bool same = it->width == textWidth || (text.alignment == Qt::AlignLeft && textWidth < it->width &&
+                                                     textWidth == static_cast<int>(std::ceil(it->widest)));
+        if (!same) continue;
+        std::rotate(laid_.begin(), it, it + 1);
+        return laid_.front();
+    }
+
+    ++layoutCount_;
+    const auto [height, widest] = qivBreakingLabelBreak(text.paragraphs, textWidth);
+    text.brokenAt = textWidth;
+    laid_.insert(laid_.begin(), Laid{textWidth, height, widest});
     if (laid_.size() > qivBreakingLabelKept) laid_.pop_back();
-    return *laid_.front();
+    return laid_.front();
+}
+
+const QivBreakingLabel::Shaped& QivBreakingLabel::linesFor(const Laid& laid) const {
+    Shaped& text = shaped();
+    if (text.brokenAt != laid.width) {
+        qivBreakingLabelBreak(text.paragraphs, laid.width);
+        text.brokenAt = laid.width;
+    }
+    return text;
 }
 
 int QivBreakingLabel::textWidthFor(int width) const {
@@ -163,20 +200,21 @@ void QivBreakingLabel::paintEvent(QPaintEvent* event) {
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Laid& laid = laidFor(area.width());
     const QPointF origin = textOrigin(laid);
+    const Shaped& shown = linesFor(laid);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     painter.setPen(palette().color(group, foregroundRole()));
     painter.setClipRect(area);
 
-    const qsizetype length = laid.text.size();
+    const qsizetype length = shown.text.size();
     const qsizetype from = std::clamp<qsizetype>(std::min(anchor_, cursor_), 0, length);
     const qsizetype to = std::clamp<qsizetype>(std::max(anchor_, cursor_), 0, length);
     QTextCharFormat chosen;
     chosen.setBackground(palette().brush(group, QPalette::Highlight));
     chosen.setForeground(palette().brush(group, QPalette::HighlightedText));
     const QRectF clip = QRectF(event->rect()).translated(-origin);
-    for (std::size_t i = 0; i < laid.paragraphs.size(); ++i) {
-        const QTextLayout& layout = *laid.paragraphs[i];
-        const qsizetype start = laid.starts[i];
+    for (std::size_t i = 0; i < shown.paragraphs.size(); ++i) {
+        const QTextLayout& layout = *shown.paragraphs[i];
+        const qsizetype start = shown.starts[i];
         QList<QTextLayout::FormatRange> selections;
         const qsizetype selectedFrom = std::max(from, start);
         const qsizetype selectedTo = std::min<qsizetype>(to, start + layout.text().size());
@@ -193,12 +231,13 @@ int QivBreakingLabel::positionAt(QPoint point) const {
     const Laid& laid = laidFor(area.width());
     const QPointF at = QPointF(point) - textOrigin(laid);
     if (at.y() < 0) return 0;
-    for (std::size_t i = 0; i < laid.paragraphs.size(); ++i) {
-        const QTextLayout& layout = *laid.paragraphs[i];
+    const Shaped& shown = linesFor(laid);
+    for (std::size_t i = 0; i < shown.paragraphs.size(); ++i) {
+        const QTextLayout& layout = *shown.paragraphs[i];
         const int lines = layout.lineCount();
         if (lines == 0) continue;
         const QTextLine last = layout.lineAt(lines - 1);
-        if (at.y() >= last.y() + last.height() && i + 1 < laid.paragraphs.size()) continue;
+        if (at.y() >= last.y() + last.height() && i + 1 < shown.paragraphs.size()) continue;
         // The line under the point: the first whose bottom is below it.
         int low = 0;
         int high = lines - 1;
@@ -211,9 +250,9 @@ int QivBreakingLabel::positionAt(QPoint point) const {
                 low = middle + 1;
             }
         }
-        return static_cast<int>(laid.starts[i]) + layout.lineAt(low).xToCursor(at.x());
+        return static_cast<int>(shown.starts[i]) + layout.lineAt(low).xToCursor(at.x());
     }
-    return static_cast<int>(laid.text.size());
+    return static_cast<int>(shown.text.size());
 }
 
 QString QivBreakingLabel::selection() const {

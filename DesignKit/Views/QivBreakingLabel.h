@@ -18,10 +18,12 @@ namespace qiv {
 // QLabel's own text document lays the whole text out again on every paint and
 // twice on every size query, and Qt's word-or-anywhere breaking scans the rest
 // of an unbroken run for every line it makes; a long answer cost minutes. So
-// the label lays its text out itself, once per text, font and width, keeps the
-// last few layouts, and paints and measures from them. A paragraph holding a
-// run longer than `unbrokenRunLimit` breaks anywhere, which keeps its layout
-// linear in its length.
+// the label lays its text out itself and paints and measures from that. The
+// text is shaped once per text and font (for colour emoji, the costly part:
+// the font decodes each glyph's bitmap to tell its advance), and a new width
+// only breaks the shaped glyphs into lines again; the sizes of the last few
+// widths are kept. A paragraph holding a run longer than `unbrokenRunLimit`
+// breaks anywhere, which keeps its breaking linear in its length.
 class QivBreakingLabel : public QLabel {
 public:
     explicit QivBreakingLabel(const QString& text, QWidget* parent = nullptr);
@@ -39,6 +41,8 @@ public:
     // How many times the text has been laid out: one for each text, font and
     // width it was shown or measured at.
     int layoutCount() const { return layoutCount_; }
+    // How many times the text has been shaped: one for each text and font.
+    int shapingCount() const { return shapingCount_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,17 +54,24 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Shaped;
     struct Laid;
-    // The text laid out for a width of the text's own area; made when first asked.
+    // The text shaped for the label's text, font and alignment; made when first asked.
+    Shaped& shaped() const;
+    // The sizes of the text laid out for a width of the text's own area; made when first asked.
     const Laid& laidFor(int textWidth) const;
+    // The shaped text broken into lines as `laid` says.
+    const Shaped& linesFor(const Laid& laid) const;
     int textWidthFor(int width) const;
     int heightOf(const Laid& laid) const;
     QPointF textOrigin(const Laid& laid) const;
     int positionAt(QPoint point) const;
     void copySelection(QClipboard::Mode mode) const;
 
-    mutable std::vector<std::unique_ptr<Laid>> laid_;  // most recent first
+    mutable std::unique_ptr<Shaped> shaped_;
+    mutable std::vector<Laid> laid_;  // most recent first
     mutable int layoutCount_ = 0;
+    mutable int shapingCount_ = 0;
     int anchor_ = 0;
     int cursor_ = 0;
     bool selecting_ = false;

@@ -62,6 +62,7 @@ TEST(QivBreakingLabelTest, LaysTheTextOutOncePerTextFontAndWidth) {
         const int shownAt = label.layoutCount();
         EXPECT_GE(shownAt, 1);
         EXPECT_LE(shownAt, 3) << "the width shown at, the preferred width, and no more";
+        EXPECT_EQ(label.shapingCount(), 1) << "shaped once for all the widths it was measured at";
 
         for (int i = 0; i < 5; ++i) {
             label.repaint();
@@ -82,6 +83,7 @@ TEST(QivBreakingLabelTest, LaysTheTextOutOncePerTextFontAndWidth) {
         static_cast<void>(label.heightForWidth(label.width()));
         const int afterText = label.layoutCount();
         EXPECT_EQ(afterText, shownAt + 1) << "a new text, one layout";
+        EXPECT_EQ(label.shapingCount(), 2) << "a new text, shaped once";
 
         QFont bigger = label.font();
         bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() + 2 : 20);
@@ -93,6 +95,46 @@ TEST(QivBreakingLabelTest, LaysTheTextOutOncePerTextFontAndWidth) {
         static_cast<void>(label.heightForWidth(label.width() - 30));
         static_cast<void>(label.heightForWidth(label.width() - 30));
         EXPECT_EQ(label.layoutCount(), afterText + 2) << "another width, one layout";
+        label.repaint();
+        EXPECT_EQ(label.shapingCount(), 3) << "a new font, shaped once; no width shapes it again";
+    }
+}
+
+// A label taken through several widths breaks and draws its text at each as a
+// label made at that width does, and a click lands on the same character:
+// the lines made again from the glyphs shaped at the first width are the same
+// lines.
+TEST(QivBreakingLabelTest, ANewWidthBreaksAndDrawsAsAFreshLabelAtThatWidth) {
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"words", QStringLiteral("The quick brown fox 一段很长的回答 jumps over the lazy dog ").repeated(20)},
+        {"emoji", QStringLiteral("😀🚀 你好 🍜🎉👍 abc ").repeated(30)},
+        {"paragraphs", QStringLiteral("第一段 first\n\n第二段 second line here\n").repeated(8)},
+        {"unbroken", QString(1200, QLatin1Char('m'))},
+        {"right to left", QStringLiteral("مرحبا بالعالم hello שלום עולם ").repeated(10)},
+    };
+    for (const auto& row : texts) {
+        SCOPED_TRACE(row.name);
+        BreakingLabelCard moved(row.text, 240);
+        ASSERT_TRUE(moved.show());
+        for (const int width : {170, 320, 240, 201}) {
+            SCOPED_TRACE(width);
+            moved.card.setFixedWidth(width);
+            moved.card.layout()->activate();
+            BreakingLabelCard fresh(row.text, width);
+            ASSERT_TRUE(fresh.show());
+            ASSERT_EQ(moved.label->size(), fresh.label->size());
+            EXPECT_EQ(moved.label->heightForWidth(width - 16), fresh.label->heightForWidth(width - 16));
+            const QPoint inFirstLine(moved.label->width() / 3, moved.lineSpacing() / 2);
+            QTest::mouseDClick(moved.label, Qt::LeftButton, {}, inFirstLine);
+            QTest::mouseDClick(fresh.label, Qt::LeftButton, {}, inFirstLine);
+            EXPECT_FALSE(fresh.label->selection().isEmpty());
+            EXPECT_EQ(moved.label->selection(), fresh.label->selection());
+            EXPECT_EQ(moved.label->grab().toImage(), fresh.label->grab().toImage()) << "the same lines and selection";
+        }
+        EXPECT_EQ(moved.label->shapingCount(), 1);
     }
 }
 
