@@ -1,6 +1,7 @@
 // What a list a peer sends costs by its count: a ticket's conversation of 5
 // and 5,000 messages of an ordinary length, and 300 of the longest the bound
-// allows, shown in a view of one size.
+// allows (of Chinese characters; of as many different colour emoji as it
+// keeps, between words), shown in a view of one size.
 //
 // - ConversationOpen: the view made, shown and painted (what opening the
 //   ticket costs); ConversationResize: a new width and a paint, as a window
@@ -54,10 +55,23 @@ double listCountBenchResidentMB() {
     return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
 }
 
-// range(0): the count; range(1): 1 for the longest text the bound allows.
+// Colour emoji, each a glyph of its own, between short words: more than the
+// conversation bound keeps of them.
+std::string listCountBenchEmoji() {
+    QString text;
+    for (char32_t code = 0x1F300; text.size() < 4000; ++code) {
+        text += QString::fromUcs4(&code, 1);
+        if (code % 8 == 0) text += QStringLiteral(" 你好 ");
+    }
+    return text.toStdString();
+}
+
+// range(0): the count; range(1): 1 for the longest text the bound allows, 2 for
+// the most colour emoji it allows.
 std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark::State& state) {
-    const int characters = state.range(1) ? int(qiv::conversationMessageBound.characters) : 300;
-    const std::string text = QString(characters, QChar(u'\u6C49')).toStdString();
+    const int characters = state.range(1) == 1 ? int(qiv::conversationMessageBound.characters) : 300;
+    const std::string text =
+        state.range(1) == 2 ? listCountBenchEmoji() : QString(characters, QChar(u'\u6C49')).toStdString();
     std::vector<qiv::OperationsTicketMessage> messages;
     for (int i = 0; i < int(state.range(0)); ++i) {
         qiv::OperationsTicketMessage message;
@@ -69,7 +83,8 @@ std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark
 }
 
 void listCountBenchDone(benchmark::State& state, int bubbles) {
-    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " longest" : " messages"));
+    static const char* const kinds[] = {" messages", " longest", " longest emoji"};
+    state.SetLabel(std::to_string(state.range(0)) + kinds[state.range(1)]);
     state.counters["rss MB"] = listCountBenchResidentMB();
     state.counters["bubbles"] = bubbles;
 }
@@ -181,9 +196,14 @@ void ConversationResizeBefore(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(ConversationResize)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(ConversationEnd)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationResize)
+    ->Args({5, 0})
+    ->Args({5000, 0})
+    ->Args({300, 1})
+    ->Args({300, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationEnd)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationOpenBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ConversationResizeBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
