@@ -98,8 +98,10 @@ private:
         for (std::size_t i = 0; i < rows_.size(); ++i)
             if (stays[i]) settled.insert(rows_[i].key, true);
         for (const Row& target : next) {
+            // Looked up only for a row that moves: a list kept in order costs no search.
+            if (settled.contains(target.key)) continue;
             const auto from = rowOf(target.key);
-            if (!from || settled.contains(target.key)) continue;
+            if (!from) continue;
             // After the nearest row before it in the new order that is already in place.
             int after = -1;
             for (std::size_t j = wanted.value(target.key); j-- > 0;) {

@@ -11,11 +11,15 @@
 // - The "before" rows: the same messages as the conversation used to show
 //   them, one bubble with a breaking label each, all in a scroll area at once
 //   (only 5 and 300 of them: 5,000 took minutes).
+// - KeyedRefresh: a keyed list model (the devices list's) given its rows again
+//   with one value changed, as a reload of a page brings them; "moved" gives
+//   them with one row moved from the end to the front.
 //
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb).
 
 #include "CoreKit/BoundedText.h"
+#include "CoreKit/KeyedListModel.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
@@ -34,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -194,8 +199,38 @@ void ConversationResizeBefore(benchmark::State& state) {
     listCountBenchDone(state, int(messages.size()));
 }
 
+struct ListCountBenchRow {
+    QString key;
+    int value = 0;
+    bool operator==(const ListCountBenchRow&) const = default;
+};
+
+class ListCountBenchRows : public qiv::KeyedListModel<ListCountBenchRow> {
+public:
+    using KeyedListModel::replace;
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+};
+
+// range(0): the count; range(1): 1 to move the last row to the front.
+void KeyedRefresh(benchmark::State& state) {
+    std::vector<ListCountBenchRow> rows;
+    for (int i = 0; i < int(state.range(0)); ++i) rows.push_back({QStringLiteral("device-%1").arg(i), i});
+    ListCountBenchRows model;
+    model.replace(rows);
+    int step = 0;
+    for (auto _ : state) {
+        std::vector<ListCountBenchRow> next = rows;
+        next[std::size_t(step++) % next.size()].value = -step;
+        if (state.range(1) != 0 && step % 2 == 1) std::rotate(next.begin(), next.end() - 1, next.end());
+        model.replace(std::move(next));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " rows, one moved" : " rows"));
+}
+
 }  // namespace
 
+BENCHMARK(KeyedRefresh)->ArgsProduct({{5, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationResize)
     ->Args({5, 0})
