@@ -34,22 +34,32 @@ qsizetype qivBreakingLabelLongestRun(const QString& paragraph) {
     return std::max(longest, paragraph.size() - last);
 }
 
-// Breaks every paragraph into lines of at most `width`, one under the other;
-// returns the text's height and its widest line.
-std::pair<qreal, qreal> qivBreakingLabelBreak(const std::vector<std::unique_ptr<QTextLayout>>& paragraphs,
-                                              int width) {
-    qreal y = 0;
+// A layout adds the width of every line it makes to a sum of its own, kept in
+// 26-bit fixed point and cleared only when it shapes again; a text broken
+// into lines this many pixels long in all is shaped afresh.
+constexpr qreal qivBreakingLabelBrokenLimit = 1 << 20;
+
+struct QivBreakingLabelBroken {
+    qreal height = 0;
     qreal widest = 0;
+    qreal lines = 0;  // the width of all lines made
+};
+
+// Breaks every paragraph into lines of at most `width`, one under the other.
+QivBreakingLabelBroken qivBreakingLabelBreak(const std::vector<std::unique_ptr<QTextLayout>>& paragraphs,
+                                             int width) {
+    QivBreakingLabelBroken broken;
     for (const auto& layout : paragraphs) {
         layout->clearLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            widest = std::max(widest, line.naturalTextWidth());
+            line.setPosition(QPointF(0, broken.height));
+            broken.height += line.height();
+            broken.widest = std::max(broken.widest, line.naturalTextWidth());
+            broken.lines += line.naturalTextWidth();
         }
     }
-    return {y, widest};
+    return broken;
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ struct QivBreakingLabel::Shaped {
     std::vector<std::unique_ptr<QTextLayout>> paragraphs;
     std::vector<qsizetype> starts;  // where each paragraph starts in the text
     int brokenAt = -1;              // the width the paragraphs' lines are broken at
+    qreal broken = 0;               // the width of all lines made since shaping
 };
 
 struct QivBreakingLabel::Laid {
@@ -93,7 +104,8 @@ QivBreakingLabel::Shaped& QivBreakingLabel::shaped() const {
     const QString shown = text();
     const QFont shownFont = font();
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    if (shaped_ && shaped_->alignment == horizontal && shaped_->font == shownFont && shaped_->text == shown) {
+    if (shaped_ && shaped_->alignment == horizontal && shaped_->font == shownFont && shaped_->text == shown &&
+        shaped_->broken < qivBreakingLabelBrokenLimit) {
         return *shaped_;
     }
     ++shapingCount_;
@@ -135,17 +147,19 @@ const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
     }
 
     ++layoutCount_;
-    const auto [height, widest] = qivBreakingLabelBreak(text.paragraphs, textWidth);
+    const QivBreakingLabelBroken broken = qivBreakingLabelBreak(text.paragraphs, textWidth);
     text.brokenAt = textWidth;
-    laid_.insert(laid_.begin(), Laid{textWidth, height, widest});
+    text.broken += broken.lines;
+    laid_.insert(laid_.begin(), Laid{textWidth, broken.height, broken.widest});
     if (laid_.size() > qivBreakingLabelKept) laid_.pop_back();
     return laid_.front();
 }
 
 const QivBreakingLabel::Shaped& QivBreakingLabel::linesFor(const Laid& laid) const {
-    Shaped& text = shaped();
+    // Made by `laidFor`, which gave `laid`; shaping afresh here would drop it.
+    Shaped& text = *shaped_;
     if (text.brokenAt != laid.width) {
-        qivBreakingLabelBreak(text.paragraphs, laid.width);
+        text.broken += qivBreakingLabelBreak(text.paragraphs, laid.width).lines;
         text.brokenAt = laid.width;
     }
     return text;

@@ -56,11 +56,13 @@ protected:
 private:
     struct Shaped;
     struct Laid;
-    // The text shaped for the label's text, font and alignment; made when first asked.
+    // The text shaped for the label's text, font and alignment; made when first
+    // asked, and made afresh when it has been broken into lines too often.
+    // Drops the sizes kept when it is made.
     Shaped& shaped() const;
     // The sizes of the text laid out for a width of the text's own area; made when first asked.
     const Laid& laidFor(int textWidth) const;
-    // The shaped text broken into lines as `laid` says.
+    // The shaped text broken into lines as `laid`, just given by `laidFor`, says.
     const Shaped& linesFor(const Laid& laid) const;
     int textWidthFor(int width) const;
     int heightOf(const Laid& laid) const;

@@ -138,6 +138,24 @@ TEST(QivBreakingLabelTest, ANewWidthBreaksAndDrawsAsAFreshLabelAtThatWidth) {
     }
 }
 
+// Each width a text is broken at adds its lines to a sum inside Qt's layout
+// that only shaping clears; a label dragged through widths for long shapes
+// its text afresh now and then, long before that sum could overflow, and
+// measures as before.
+TEST(QivBreakingLabelTest, ManyWidthsShapeTheTextAfreshNowAndThen) {
+    const QString text = QStringLiteral("一段 很长的 回答 words ").repeated(400);
+    QivBreakingLabel label(text);
+    QivBreakingLabel fresh(text);
+    int widths = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int width = 150; width < 350; ++width, ++widths) static_cast<void>(label.heightForWidth(width));
+    }
+    EXPECT_EQ(label.layoutCount(), widths) << "no width was kept among the last few";
+    EXPECT_GE(label.shapingCount(), 2);
+    EXPECT_LE(label.shapingCount(), widths / 8) << "shaped afresh only after many widths";
+    for (const int width : {150, 233, 349}) EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width));
+}
+
 // Ordinary words wrap between words, as a word-wrapped QLabel wraps them; an
 // unbroken run wraps inside itself, within the label's width, and so does a
 // run inside a paragraph of words.
