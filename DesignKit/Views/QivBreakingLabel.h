@@ -41,7 +41,8 @@ public:
     // How many times the text has been laid out: one for each text, font and
     // width it was shown or measured at.
     int layoutCount() const { return layoutCount_; }
-    // How many times the text has been shaped: one for each text and font.
+    // How many times the text has been shaped: one for each text and font, and
+    // one more now and then for a text broken at very many widths.
     int shapingCount() const { return shapingCount_; }
 
 protected:
