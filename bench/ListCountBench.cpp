@@ -220,8 +220,9 @@ void KeyedRefresh(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         std::vector<ListCountBenchRow> next = rows;
-        next[std::size_t(step++) % next.size()].value = -step;
-        if (state.range(1) != 0 && step % 2 == 1) std::rotate(next.begin(), next.end() - 1, next.end());
+        ++step;
+        next[std::size_t(step) % next.size()].value = -step;
+        if (state.range(1) != 0 && step % 2 == 0) std::rotate(next.begin(), next.end() - 1, next.end());
         model.replace(std::move(next));
         benchmark::DoNotOptimize(model.rowCount());
     }
