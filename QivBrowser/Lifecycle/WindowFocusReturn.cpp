@@ -37,9 +37,13 @@ bool WindowFocusReturn::eventFilter(QObject* watched, QEvent* event) {
     if (!focusReturnCounts(widget)) return false;
     if (type == QEvent::WindowActivate) {
         keyboardWindow_ = &widget;
-        // Sent before Qt settles the focus: a window that lost track of its own
-        // keeps the keyboard itself rather than giving it to its first field.
-        if (widget.windowType() == Qt::Window) {
+        std::erase_if(activated_, [](const QPointer<QWidget>& window) { return !window; });
+        const bool again = std::find(activated_.begin(), activated_.end(), &widget) != activated_.end();
+        if (!again) activated_.emplace_back(&widget);
+        // Sent before Qt settles the focus: a window activated again that lost
+        // track of its own keeps the keyboard itself rather than giving it to
+        // its first field.
+        if (again && widget.windowType() == Qt::Window) {
             const QWidget* focus = widget.focusWidget();
             if (!focus || !focus->isVisible()) widget.setFocus(Qt::ActiveWindowFocusReason);
         }

@@ -21,8 +21,9 @@ namespace qiv {
 // the application was not active as the window opened, or when the closing
 // window did not have the keyboard or the application is no longer active as
 // it closes (closed from a task bar while another program is in front). A
-// window activated with no control of its own holding the focus (by a click, a
-// window manager or a resize) keeps the keyboard itself too. Watches the
+// window activated again with no control of its own holding the focus (by a
+// click, a window manager or a resize) keeps the keyboard itself too; on its
+// first activation Qt gives it to its first field, as a window opening expects. Watches the
 // showing and hiding of top-level windows through an application event filter.
 // Main thread; one for the application.
 class WindowFocusReturn : public QObject {
@@ -47,6 +48,8 @@ private:
     static void giveBack(const Opened& opened);
 
     std::vector<Opened> opened_;
+    // The windows activated at least once.
+    std::vector<QPointer<QWidget>> activated_;
     // The window of the application that last had the keyboard.
     QPointer<QWidget> keyboardWindow_;
 };
