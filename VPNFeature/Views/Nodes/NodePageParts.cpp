@@ -1,5 +1,7 @@
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
 
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -13,13 +15,14 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace qiv {
 
@@ -136,60 +139,6 @@ void NodePageChip::paintEvent(QPaintEvent*) {
     if (hasFocus()) paintNodePageFocusRing(painter, bounds, bounds.height() / 2);
 }
 
-// ---- chip bar
-
-NodePageChipBar::NodePageChipBar(QWidget* parent) : QWidget(parent) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void NodePageChipBar::setChips(std::vector<QAbstractButton*> chips) {
-    chips_ = std::move(chips);
-    updateGeometry();
-    place();
-}
-
-int NodePageChipBar::heightForWidth(int width) const {
-    return positions(width).second;
-}
-
-QSize NodePageChipBar::sizeHint() const {
-    return {0, heightForWidth(width() > 0 ? width() : QWIDGETSIZE_MAX)};
-}
-
-QSize NodePageChipBar::minimumSizeHint() const {
-    return sizeHint();
-}
-
-void NodePageChipBar::resizeEvent(QResizeEvent*) {
-    place();
-    // The height follows the width.
-    if (height() != heightForWidth(width())) updateGeometry();
-}
-
-std::pair<std::vector<QPoint>, int> NodePageChipBar::positions(int width) const {
-    const int chipHeight = int(NodePageChip::height);
-    std::vector<QPoint> at;
-    int x = 0;
-    int y = 0;
-    for (const QAbstractButton* chip : chips_) {
-        const int w = chip->sizeHint().width();
-        if (x > 0 && x + w > width) {
-            x = 0;
-            y += chipHeight + spacing;
-        }
-        at.emplace_back(x, y);
-        x += w + spacing;
-    }
-    return {at, chips_.empty() ? 0 : y + chipHeight};
-}
-
-void NodePageChipBar::place() {
-    const auto [at, height] = positions(width());
-    for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setGeometry(QRect(at[i], chips_[i]->sizeHint()));
-}
-
 // ---- chip rows
 
 NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(parent), make_(std::move(make)) {
@@ -209,6 +158,16 @@ NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(par
 }
 
 void NodePageChipRows::setChips(std::vector<Chip> chips) {
+    // A peer's names, as a name is shown anywhere; an id once, as each chip is found by it.
+    std::set<QString> ids;
+    std::erase_if(chips, [&ids](const Chip& chip) { return !ids.insert(chip.id).second; });
+    // The bound reads no more than this of a text, and counts a longer one as cut.
+    const qsizetype read = 4 * (nameBound.units + 1) + 1;
+    for (Chip& chip : chips) {
+        const QByteArray head = QStringView(chip.title).left(read).toUtf8();
+        chip.title = boundedText(std::string_view(head.constData(), std::size_t(head.size())), &displayText::singleLine,
+                                 nameBound, QStringLiteral("…"));
+    }
     if (chips == chips_) return;
     chips_ = std::move(chips);
     widths_.clear();
@@ -246,7 +205,7 @@ QAbstractButton* NodePageChipRows::chip(const QString& id) const {
 }
 
 int NodePageChipRows::rowsHeight(int rows) {
-    return rows <= 0 ? 0 : rows * int(NodePageChip::height) + (rows - 1) * NodePageChipBar::spacing;
+    return rows <= 0 ? 0 : rows * int(NodePageChip::height) + (rows - 1) * NodePageChipRows::spacing;
 }
 
 int NodePageChipRows::heightForWidth(int width) const {
@@ -257,7 +216,7 @@ int NodePageChipRows::heightForWidth(int width) const {
             if (++rows >= shownRows) break;
             x = 0;
         }
-        x += w + NodePageChipBar::spacing;
+        x += w + NodePageChipRows::spacing;
     }
     return rowsHeight(std::min(rows, shownRows));
 }
@@ -281,11 +240,11 @@ void NodePageChipRows::flow(int width) {
             rowStarts_.push_back(0);
         } else if (x > 0 && x + widths_[i] > width) {
             x = 0;
-            y += int(NodePageChip::height) + NodePageChipBar::spacing;
+            y += int(NodePageChip::height) + NodePageChipRows::spacing;
             rowStarts_.push_back(int(i));
         }
         at_.emplace_back(x, y);
-        x += widths_[i] + NodePageChipBar::spacing;
+        x += widths_[i] + NodePageChipRows::spacing;
     }
     flowWidth_ = width;
 }
@@ -294,7 +253,7 @@ void NodePageChipRows::place() {
     const int width = viewport()->width();
     if (width != flowWidth_) flow(width);
     column_->resize(width, rowsHeight(rows()));
-    const int pitch = int(NodePageChip::height) + NodePageChipBar::spacing;
+    const int pitch = int(NodePageChip::height) + NodePageChipRows::spacing;
     const int top = verticalScrollBar()->value();
     const int firstRow = std::max(0, top / pitch - 1);
     const int lastRow = std::min(rows() - 1, (top + viewport()->height()) / pitch + 1);
@@ -305,8 +264,10 @@ void NodePageChipRows::place() {
         for (std::size_t i = std::size_t(rowStarts_[std::size_t(row)]); i < end; ++i) {
             const Chip& value = chips_[i];
             QAbstractButton* made = chip(value.id);
-            if (made) madeChips_.erase(value.id);
-            else made = make_(value, column_);
+            if (made)
+                madeChips_.erase(value.id);
+            else
+                made = make_(value, column_);
             next.emplace(value.id, made);
             shown.emplace_back(i, made);
         }

@@ -78,34 +78,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The chips in a row, 8 apart; chips that do not fit go on to a further row
-// rather than widening the card.
-class NodePageChipBar final : public QWidget {
-public:
-    explicit NodePageChipBar(QWidget* parent = nullptr);
-
-    static constexpr int spacing = 8;
-
-    void setChips(std::vector<QAbstractButton*> chips);
-    const std::vector<QAbstractButton*>& chips() const { return chips_; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::pair<std::vector<QPoint>, int> positions(int width) const;
-    void place();
-
-    std::vector<QAbstractButton*> chips_;
-};
-
-// Chips laid out as the chip bar lays them, but at most `shownRows` rows
-// high: further rows scroll in it, and only the chips of the rows in sight
+// Chips in a row, `spacing` apart; chips that do not fit go on to a further
+// row rather than widening the card, at most `shownRows` rows high: further
+// rows scroll in it, and only the chips of the rows in sight
 // (and one row beyond each edge, so the keyboard can move on) are made, so a
 // list of thousands costs its titles' widths, not their widgets. A chip
 // kept in sight stays; the one holding the keyboard stays wherever it is. A
@@ -124,8 +99,10 @@ public:
     explicit NodePageChipRows(Make make, QWidget* parent = nullptr);
 
     static constexpr int shownRows = 3;
+    static constexpr int spacing = 8;
 
-    // A chip whose title changed is made anew.
+    // A chip whose title changed is made anew. Titles are bounded as names; a
+    // repeated id keeps its first chip.
     void setChips(std::vector<Chip> chips);
     int count() const { return int(chips_.size()); }
     // The chips made now (those in sight), in order.

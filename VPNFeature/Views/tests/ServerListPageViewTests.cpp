@@ -1,3 +1,4 @@
+#include "CoreKit/BoundedText.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivElidedLabel.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -892,7 +894,7 @@ TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
 // after scrolling and resizing; the last city's chip is reached by scrolling
 // and filters the grid on a click, and a long name is cut.
 TEST_F(ServerListPageTest, TheChipsMakeOnlyTheRowsInSight) {
-    const int pitch = int(NodePageChip::height) + NodePageChipBar::spacing;
+    const int pitch = int(NodePageChip::height) + NodePageChipRows::spacing;
     const auto chipRows = [](const ServerListPageView& page) {
         std::set<int> tops;
         for (const auto* chip : page.chips()) tops.insert(chip->y());
@@ -915,7 +917,7 @@ TEST_F(ServerListPageTest, TheChipsMakeOnlyTheRowsInSight) {
         ServerListPageView& page = *host.page;
         auto* bar = static_cast<NodePageChipRows*>(page.chipBar());
         ASSERT_EQ(bar->count(), count.records + 1) << "全部 and each city";
-        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipBar::spacing);
+        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipRows::spacing);
         EXPECT_LE(chipRows(page), NodePageChipRows::shownRows + 1);
         EXPECT_EQ(page.chips().front()->text(), QStringLiteral("全部 %1").arg(count.records));
         EXPECT_TRUE(page.chips().front()->isChecked());
@@ -944,7 +946,7 @@ TEST_F(ServerListPageTest, TheChipsMakeOnlyTheRowsInSight) {
         host.window.resize(serverListTestWide + QSize(200, 0));
         settle();
         EXPECT_LE(chipRows(page), NodePageChipRows::shownRows + 1);
-        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipBar::spacing);
+        EXPECT_LE(bar->height(), NodePageChipRows::shownRows * pitch - NodePageChipRows::spacing);
         if (count.records > 200) EXPECT_LT(int(page.chips().size()), 200);
     }
 }
@@ -954,6 +956,35 @@ TEST_F(ServerListPageTest, TheChipsMakeOnlyTheRowsInSight) {
 // shows, also after scrolling and resizing; the last server is reached by
 // scrolling and pins on a click, and Tab goes from card to card down past the
 // cards first in sight, Space pinning the one it reached.
+// A peer may name two cities alike, or one with a line break and no end: a
+// repeated id keeps its first chip (no second widget left untracked on every
+// placing), and each title is one bounded line.
+TEST(NodePageChipRowsTest, ARepeatedIdMakesOneChipAndTitlesAreBoundedNames) {
+    NodePageChipRows rows([](const NodePageChipRows::Chip& chip, QWidget* parent) -> QAbstractButton* {
+        return new QPushButton(chip.title, parent);
+    });
+    const QString endless = QStringLiteral("上海\n第二行") + QString(5000, QLatin1Char('w'));
+    rows.setChips({{QStringLiteral("all"), QStringLiteral("全部")},
+                   {QStringLiteral("all"), QStringLiteral("all")},
+                   {QStringLiteral("long"), endless}});
+    rows.resize(600, 200);
+    rows.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows, qiv::test::patienceMs));
+    for (const int width : {400, 700, 300, 600}) {
+        rows.resize(width, 200);
+        QApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows.widget()->findChildren<QAbstractButton*>().size(), 2);
+    ASSERT_NE(rows.chip(QStringLiteral("all")), nullptr);
+    EXPECT_EQ(rows.chip(QStringLiteral("all"))->text(), QStringLiteral("全部"));
+    ASSERT_NE(rows.chip(QStringLiteral("long")), nullptr);
+    const QString title = rows.chip(QStringLiteral("long"))->text();
+    EXPECT_FALSE(title.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(title.endsWith(QStringLiteral("…")));
+    EXPECT_LE(title.size(), nameBound.units + 1);
+}
+
 TEST_F(ServerListPageTest, TheGridMakesOnlyTheCardsInSight) {
     const auto rowsMade = [](const ServerListPageView& page) {
         std::set<int> tops;
