@@ -533,6 +533,7 @@ private:
         try {
             const json data = route.handle(state_, call);
             reply = okReply(data, requestId);
+            if (state_.options.hostile) hostile::writeLoneSurrogates(reply.body);
             if (route.conditional) {
                 const std::string tag = data.contains("etag") ? data.value("etag", std::string()) : entityTag(data);
                 reply.headers.emplace_back("ETag", "\"" + tag + "\"");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace qiv::devbackend::hostile {
 
@@ -154,6 +155,12 @@ void seedAccount(DevBackend::State& state, Account& account) {
     for (std::size_t i = 0; i < 500; ++i)
         tickets.push_back(ticket("hostile-t-" + numbered(i), "工单 " + numbered(i),
                                  json::array({message("user", "问题 " + numbered(i))})));
+}
+
+void writeLoneSurrogates(std::string& reply) {
+    const std::string_view mark = loneSurrogateWritten;
+    for (std::size_t at = reply.find(mark); at != std::string::npos; at = reply.find(mark, at))
+        reply.replace(at, mark.size(), loneSurrogateEscape);
 }
 
 }  // namespace qiv::devbackend::hostile

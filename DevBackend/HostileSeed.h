@@ -19,13 +19,18 @@ inline const std::string loneSurrogate = std::string("\x01\x02\x01", 3);
 inline constexpr const char* loneSurrogateWritten = "\\u0001\\u0002\\u0001";
 inline constexpr const char* loneSurrogateEscape = "\\ud83d";
 
+// A written reply with each stand-in mark made the escape it stands for. Only
+// a backend running hostile writes replies through it: any other keeps what
+// a user sent.
+void writeLoneSurrogates(std::string& reply);
+
 // Thousands of FAQ entries, campaigns and notices, a country of thousands of
 // servers each in a city of its own, and pages as long as the lists. Expects
 // the fixtures read.
 void seedContent(DevBackend::State& state);
-// A new account's thousands of devices and its tickets: 300 messages of the
-// longest colour text the client's bound allows, keycaps, joined chains and
-// a lone surrogate.
+// A new account's thousands of devices and its tickets: 300 messages of more
+// colour emoji than the client's bound keeps, keycaps, joined chains and a
+// lone surrogate.
 void seedAccount(DevBackend::State& state, Account& account);
 
 }  // namespace qiv::devbackend::hostile

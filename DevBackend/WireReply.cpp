@@ -1,7 +1,5 @@
 #include "DevBackend/WireReply.h"
 
-#include "DevBackend/HostileSeed.h"
-
 #include <array>
 
 namespace qiv::devbackend {
@@ -64,12 +62,7 @@ const std::array kTable{
 };
 
 ServerReply jsonReply(int status, const nlohmann::json& body) {
-    std::string text = body.dump();
-    // A hostile seed's stand-in for an unpaired surrogate becomes its escape.
-    const std::string_view mark = hostile::loneSurrogateWritten;
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-        text.replace(at, mark.size(), hostile::loneSurrogateEscape);
-    return ServerReply{status, {{"Content-Type", "application/json; charset=utf-8"}}, std::move(text), {}, {}, {}};
+    return ServerReply{status, {{"Content-Type", "application/json; charset=utf-8"}}, body.dump(), {}, {}, {}};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
+#include "DevBackend/HostileSeed.h"
 
 #include <QtCore/QString>
 
@@ -255,6 +256,23 @@ TEST(HostileSeed, ServesThousandsOfEachListAndALoneSurrogate) {
     EXPECT_GT(QString::fromStdString(longest).size(), 11900);
     EXPECT_EQ(items[3]["id"], "hostile-lone");
     EXPECT_EQ(items[3]["data"]["messages"][0]["text"], "前 \uFFFD 后");
+}
+
+// The hostile seed's stand-in for a lone surrogate is rewritten only by a
+// hostile backend: an ordinary one returns what a user sent, those characters
+// included.
+TEST(HostileSeed, AnOrdinaryBackendKeepsTheStandInMarkAUserSent) {
+    test::ManualClock clock;
+    test::RunningDevBackend backend(clock, devbackend::BackendOptions{});
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    const json ticket = {{"title", "标记"}, {"text", "前 " + devbackend::hostile::loneSurrogate + " 后"}};
+    const WireReply sent = device.send("POST", "/app/v1/operations/tickets", ticket.dump(),
+                                       WireClient::Options{.extra = {{"Idempotency-Key", "0123456789abcdef01234567"}}});
+    ASSERT_EQ(sent.code(), 0) << sent.body;
+    const WireReply listed = device.send("GET", "/app/v1/operations/tickets");
+    EXPECT_EQ(listed.body.find(devbackend::hostile::loneSurrogateEscape), std::string::npos);
+    EXPECT_NE(listed.body.find(devbackend::hostile::loneSurrogateWritten), std::string::npos);
 }
 
 TEST_F(Routes, OperationsContentPagesThroughItsCursor) {
