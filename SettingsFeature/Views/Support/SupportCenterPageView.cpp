@@ -235,9 +235,19 @@ void SupportCenterPageView::rebuild() {
     SupportFAQModel& faq = model_.faq();
     const QString faqShows = faq.query().trimmed() + (faq.showsAll() ? QStringLiteral("\n*") : QString());
     int faqTop = 0;
+    // The entry whose toggle has the keyboard (a press of it led here), and
+    // where it stood in the view: it stands there again, whatever opened or
+    // closed above it.
+    QString anchorRow;
+    int anchorTop = 0;
     if (auto* old = faqSlot_->findChild<QScrollArea*>(QStringLiteral("supportFAQList"));
-        old && old->property("shows").toString() == faqShows)
+        old && old->property("shows").toString() == faqShows) {
         faqTop = old->verticalScrollBar()->value();
+        if (focusInside && focusParent.startsWith(QStringLiteral("faqRow-")) && old->isAncestorOf(focused)) {
+            anchorRow = focusParent;
+            anchorTop = focused->parentWidget()->mapTo(old->viewport(), QPoint()).y();
+        }
+    }
     supportPageClear(*faqSlot_);
     auto* header = new QWidget;
     header->setFixedHeight(30 + 16);
@@ -270,14 +280,28 @@ void SupportCenterPageView::rebuild() {
     }
     if (auto* list = faqSlot_->findChild<QScrollArea*>(QStringLiteral("supportFAQList"))) {
         list->setProperty("shows", faqShows);
-        // Once the new list is laid out far enough down.
+        auto* rows = list->findChild<QivMeasuredRowsInSight*>();
+        if (rows && !anchorRow.isEmpty()) {
+            const std::vector<OperationsContent> shown = faq.visible();
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const OperationsContent& entry) {
+                return QStringLiteral("faqRow-") + supportPageText(entry.id) == anchorRow;
+            });
+            if (found != shown.end()) {
+                const int index = int(found - shown.begin());
+                faqTop = rows->mapTo(list->widget(), rows->rowRect(index).topLeft()).y() - anchorTop;
+            }
+        }
         QScrollBar* bar = list->verticalScrollBar();
-        auto once = std::make_shared<QMetaObject::Connection>();
-        if (faqTop > 0)
+        bar->setValue(std::min(faqTop, bar->maximum()));
+        if (rows) rows->place();
+        // Again as the new list is laid out further down, if it was not yet.
+        if (faqTop > bar->maximum()) {
+            auto once = std::make_shared<QMetaObject::Connection>();
             *once = connect(bar, &QScrollBar::rangeChanged, bar, [bar, faqTop, once](int, int maximum) {
                 bar->setValue(std::min(faqTop, maximum));
                 if (maximum >= faqTop) QObject::disconnect(*once);
             });
+        }
     }
 
     if (model_.chatEnabled()) {

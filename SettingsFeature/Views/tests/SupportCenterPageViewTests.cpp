@@ -409,6 +409,22 @@ TEST_F(SupportCenterPageViewTest, TheFAQMakesOnlyTheRowsInSight) {
             ASSERT_NE(row, nullptr) << step;
             EXPECT_EQ(QApplication::focusWidget(), row->toggleButton()) << step;
         }
+        // Space opens and closes the entry with the keyboard, below the rows
+        // first in sight: the keyboard stays on it, and it stays where it stood.
+        const QString tabbedName = QStringLiteral("faqRow-f%1").arg(std::min(count.records, 8));
+        for (const bool opens : {true, false}) {
+            SCOPED_TRACE(opens ? "opened by Space" : "closed by Space");
+            auto* tabbed = child<FAQRow>(tabbedName);
+            ASSERT_NE(tabbed, nullptr);
+            const int stood = tabbed->mapTo(list()->viewport(), QPoint()).y();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            supportPageTestSettle();
+            tabbed = child<FAQRow>(tabbedName);
+            ASSERT_NE(tabbed, nullptr);
+            EXPECT_EQ(tabbed->expanded(), opens);
+            EXPECT_EQ(QApplication::focusWidget(), tabbed->toggleButton());
+            EXPECT_EQ(tabbed->mapTo(list()->viewport(), QPoint()).y(), stood);
+        }
 
         // The search's results: every entry matches.
         search(QStringLiteral("常见问题"));
