@@ -138,8 +138,13 @@ QString ServerListPresentation::currentPinText(const VPNNodeChoiceState& places,
 
 std::optional<QString> ServerListPresentation::shownCity(const std::vector<Node>& nodes,
                                                          const std::optional<QString>& chosen) {
+    return shownCity(chips(nodes), chosen);
+}
+
+std::optional<QString> ServerListPresentation::shownCity(const std::vector<CityChip>& chips,
+                                                         const std::optional<QString>& chosen) {
     if (!chosen) return std::nullopt;
-    for (const auto& chip : chips(nodes))
+    for (const auto& chip : chips)
         if (chip.city == chosen) return chosen;
     return std::nullopt;
 }
@@ -158,8 +163,8 @@ ServerListPresentation::Page ServerListPresentation::page(const VPNNodeChoiceSta
     page.pinText = currentPinText(places, target);
     if (page.content != Content::List) return page;
     page.showsAutoRow = showsAutoRow(all);
-    page.city = shownCity(all, chosenCity);
     page.chips = chips(all);
+    page.city = shownCity(page.chips, chosenCity);
     const std::optional<std::string> pinnedId = places.pinnedServerId();
     std::set<std::string> tiled;
     for (Node& node : filtered(all, page.city)) {

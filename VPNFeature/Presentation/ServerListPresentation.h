@@ -59,6 +59,8 @@ struct ServerListPresentation {
     // it, otherwise none, so a filter whose city went away never hides the
     // whole list behind a missing chip.
     static std::optional<QString> shownCity(const std::vector<Node>& nodes, const std::optional<QString>& chosen);
+    // The same among chips already made.
+    static std::optional<QString> shownCity(const std::vector<CityChip>& chips, const std::optional<QString>& chosen);
 
     // One server tile as the grid draws it.
     struct Tile {
