@@ -193,6 +193,9 @@ void ShellCommands::reloadBypassingCache() {
     ShellBrowserRouting* browser = state_.browser();
     if (browser && browser->reloadBypassingCacheOutsideMainWindow()) return;
     if (state_.modalHost().interceptsMenuCommand(C::Reload)) return;
+    // As a plain reload: only a browser the user can see, so a key pressed on
+    // another page never reloads (and empties) the hidden tab.
+    if (state_.state().selection != SidebarDestination::Browser) return;
     if (browser) browser->reloadBypassingCache();
 }
 

@@ -181,7 +181,8 @@ TEST_F(ShellCommandsTest, NoKeyIsTheDesktopsOrATextFieldsOrTakenTwice) {
 // field keeps Ctrl+Shift+V (paste as plain text) and the connection answers
 // Ctrl+Alt+V; Ctrl+H is history, F9 the sidebar, F11 full screen, Ctrl+J
 // the downloads, F5 reloads and Ctrl+F5 or Shift+F5 reload past the cache,
-// and nothing hides the window.
+// and nothing hides the window. With the VPN or settings page in front no
+// reload reaches the browser's hidden tab.
 TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTheFieldItsOwn) {
     test::FakeConnectionRouter connection(log);
     test::FakeBrowserRouter browser(log);
@@ -201,6 +202,7 @@ TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTh
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QStringList log;
+        DesignFrame page = DesignFrame::M06;  // the page in front when the key is pressed
     } cases[] = {
         {"Ctrl+Shift+V", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, {}},
         {"Ctrl+Alt+V", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, {"outside:toggleConnection", "connection:toggleConnection", "showMainWindow"}},
@@ -211,8 +213,19 @@ TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTh
         {"F5", Qt::Key_F5, Qt::NoModifier, {"outside:reload", "browser:reload", "showMainWindow"}},
         {"Ctrl+F5", Qt::Key_F5, Qt::ControlModifier, {"outside:reloadBypassingCache", "browser:reloadBypassingCache"}},
         {"Shift+F5", Qt::Key_F5, Qt::ShiftModifier, {"outside:reloadBypassingCache", "browser:reloadBypassingCache"}},
+        // Only the incognito window, if it is the key window, may take these.
+        {"F5 on VPN", Qt::Key_F5, Qt::NoModifier, {"outside:reload"}, DesignFrame::M01},
+        {"Ctrl+F5 on VPN", Qt::Key_F5, Qt::ControlModifier, {"outside:reloadBypassingCache"}, DesignFrame::M01},
+        {"Shift+F5 on VPN", Qt::Key_F5, Qt::ShiftModifier, {"outside:reloadBypassingCache"}, DesignFrame::M01},
+        {"Ctrl+R on settings", Qt::Key_R, Qt::ControlModifier, {"outside:reload"}, DesignFrame::M10},
+        {"Ctrl+F5 on settings", Qt::Key_F5, Qt::ControlModifier, {"outside:reloadBypassingCache"}, DesignFrame::M10},
+        {"Shift+F5 on settings", Qt::Key_F5, Qt::ShiftModifier, {"outside:reloadBypassingCache"}, DesignFrame::M10},
+        {"Ctrl+J on VPN", Qt::Key_J, Qt::ControlModifier, {"outside:downloads", "browser:downloads", "showMainWindow"},
+         DesignFrame::M01},
     };
     for (const Case& c : cases) {
+        state.open(c.page);
+        ASSERT_EQ(state.currentFrame(), c.page) << c.name;
         log.clear();
         QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
         EXPECT_EQ(log, c.log) << c.name;
