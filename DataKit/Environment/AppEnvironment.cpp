@@ -49,8 +49,10 @@ std::optional<AppEnvironment> AppEnvironment::load(const AppBundle& bundle) {
     environment.apiBaseURL = url;
     environment.bundleIdentifier =
         bundle.identifier && !bundle.identifier->empty() ? *bundle.identifier : defaultBundleIdentifier;
-    environment.appVersion = infoText(bundle, AppBundle::shortVersionKey).value_or(defaultAppVersion);
-    const std::optional<std::string> build = infoText(bundle, AppBundle::buildVersionKey);
+    environment.versionText = infoText(bundle, AppBundle::shortVersionKey);
+    environment.buildText = infoText(bundle, AppBundle::buildVersionKey);
+    environment.appVersion = environment.versionText.value_or(defaultAppVersion);
+    const std::optional<std::string>& build = environment.buildText;
     environment.appBuild = buildNumber(build ? std::optional<std::string_view>(*build) : std::nullopt).value_or(0);
     return environment;
 }

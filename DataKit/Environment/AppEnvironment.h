@@ -27,6 +27,11 @@ struct AppEnvironment {
     std::string bundleIdentifier;
     std::string appVersion;
     std::int64_t appBuild = 0;
+    // The version's and build's Info texts as read (infoText), none when
+    // absent: what the application shows, with its own default and the build
+    // unparsed. The fields above are what the backend is told.
+    std::optional<std::string> versionText{};
+    std::optional<std::string> buildText{};
 
     // None when the bundle names no usable backend address: absent, blank, an
     // unexpanded build setting ("$(" anywhere), not a URL, no host, or not

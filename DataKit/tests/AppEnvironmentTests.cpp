@@ -72,8 +72,10 @@ TEST(AppEnvironment, StartingWithoutAnAddressNamesTheSetting) {
               QUrl(QStringLiteral("https://api.example.com")));
 }
 
-// The version, build and identifier, each with its default.
+// The version, build and identifier, each with its default, and the texts
+// read for showing: none where the value is absent, the build unparsed.
 TEST(AppEnvironment, VersionBuildAndIdentifier) {
+    using Text = std::optional<std::string>;
     struct Case {
         const char* name;
         std::optional<QVariant> version;
@@ -82,19 +84,23 @@ TEST(AppEnvironment, VersionBuildAndIdentifier) {
         std::string expectedVersion;
         std::int64_t expectedBuild;
         std::string expectedIdentifier;
+        Text versionText;
+        Text buildText;
     };
     const std::vector<Case> cases = {
-        {"all given", text("1.4.2"), text("1402"), "com.example.qiv", "1.4.2", 1402, "com.example.qiv"},
-        {"trimmed", text(" 1.4.2\n"), text(" 7 "), "com.example.qiv", "1.4.2", 7, "com.example.qiv"},
-        {"missing", std::nullopt, std::nullopt, std::nullopt, "0.0.0", 0, "com.divoza.mac"},
-        {"blank version", text("  "), text("12"), "", "0.0.0", 12, "com.divoza.mac"},
-        {"unexpanded", text("$(MARKETING_VERSION)"), text("$(BUILD)"), "a.b", "0.0.0", 0, "a.b"},
-        {"leading zero", text("1.0"), text("0123"), "a.b", "1.0", 0, "a.b"},
-        {"a letter", text("1.0"), text("12a"), "a.b", "1.0", 0, "a.b"},
-        {"ten digits", text("1.0"), text("1234567890"), "a.b", "1.0", 0, "a.b"},
-        {"nine digits", text("1.0"), text("123456789"), "a.b", "1.0", 123456789, "a.b"},
-        {"build as a number", text("1.0"), QVariant(55), "a.b", "1.0", 0, "a.b"},
-        {"version as a number", QVariant(2.5), text("3"), "a.b", "0.0.0", 3, "a.b"},
+        {"all given", text("1.4.2"), text("1402"), "com.example.qiv", "1.4.2", 1402, "com.example.qiv", "1.4.2",
+         "1402"},
+        {"trimmed", text(" 1.4.2\n"), text(" 7 "), "com.example.qiv", "1.4.2", 7, "com.example.qiv", "1.4.2", "7"},
+        {"missing", std::nullopt, std::nullopt, std::nullopt, "0.0.0", 0, "com.divoza.mac", std::nullopt, std::nullopt},
+        {"blank version", text("  "), text("12"), "", "0.0.0", 12, "com.divoza.mac", std::nullopt, "12"},
+        {"unexpanded", text("$(MARKETING_VERSION)"), text("$(BUILD)"), "a.b", "0.0.0", 0, "a.b", std::nullopt,
+         std::nullopt},
+        {"leading zero", text("1.0"), text("0123"), "a.b", "1.0", 0, "a.b", "1.0", "0123"},
+        {"a letter", text("1.0"), text("12a"), "a.b", "1.0", 0, "a.b", "1.0", "12a"},
+        {"ten digits", text("1.0"), text("1234567890"), "a.b", "1.0", 0, "a.b", "1.0", "1234567890"},
+        {"nine digits", text("1.0"), text("123456789"), "a.b", "1.0", 123456789, "a.b", "1.0", "123456789"},
+        {"build as a number", text("1.0"), QVariant(55), "a.b", "1.0", 0, "a.b", "1.0", std::nullopt},
+        {"version as a number", QVariant(2.5), text("3"), "a.b", "0.0.0", 3, "a.b", std::nullopt, "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +112,8 @@ TEST(AppEnvironment, VersionBuildAndIdentifier) {
         EXPECT_EQ(environment->appVersion, c.expectedVersion);
         EXPECT_EQ(environment->appBuild, c.expectedBuild);
         EXPECT_EQ(environment->bundleIdentifier, c.expectedIdentifier);
+        EXPECT_EQ(environment->versionText, c.versionText);
+        EXPECT_EQ(environment->buildText, c.buildText);
     }
 }
 

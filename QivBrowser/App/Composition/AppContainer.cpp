@@ -49,6 +49,8 @@ namespace qiv {
 namespace {
 
 constexpr double defaultWindowWidth = 1280;
+// The version or build shown when the bundle has none.
+constexpr const char* shownDefault = "0";
 
 }  // namespace
 
@@ -70,7 +72,8 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
                                   .identifier = bundle.identifier,
                                   .openExternally = [this](const QUrl& url) { return openExternally(url); }},
         *shell_);
-    appVersion_ = QString::fromStdString(environment.appVersion);
+    // Shown as the bundle has it, "0" without one (the backend is told "0.0.0").
+    appVersion_ = QString::fromStdString(environment.versionText.value_or(shownDefault));
 
     openAction_ = new NotificationOpenAction(this);
     poster_ = new UserNotificationPoster([] {}, *options_.services.sleeper, options_.notifications, this);
@@ -180,7 +183,9 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppEnvironment& 
     notificationStatus_ =
         std::make_unique<NotificationStatusReader>(QDBusConnection::sessionBus(), *options_.services.sleeper);
     // The distribution's release ("12", "24.04"): what a user knows the system by.
-    const SettingsAppInfo app{appVersion_, QString::number(environment.appBuild), QSysInfo::productVersion()};
+    // The build as written (the about page parses it for the update check).
+    const SettingsAppInfo app{appVersion_, QString::fromStdString(environment.buildText.value_or(shownDefault)),
+                              QSysInfo::productVersion()};
     QPointer<AccountSession> session(session_);
     SettingsServices::AccountID accountID = [session]() -> QCoro::Task<std::optional<std::string>> {
         std::optional<std::string> id;

@@ -21,8 +21,13 @@
 #include <QtGui/QDesktopServices>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -44,9 +49,8 @@ public Q_SLOTS:
 };
 
 // The whole container against the development backend, as the program
-// builds it, for the settings' share: the account it announces, the
-// connection facts it copies and the settings pages in the main window.
-struct SettingsContainerEndToEnd : ::testing::Test {
+// builds it from a bundle with the given version texts.
+struct SettingsContainerRig {
     ManualClock clock;
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
@@ -54,15 +58,15 @@ struct SettingsContainerEndToEnd : ::testing::Test {
     std::unique_ptr<AppContainer> container;
     QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
-    SettingsContainerEndToEnd() {
+    explicit SettingsContainerRig(const std::map<std::string, QVariant>& versionInfo) {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
         services.installPrefix = folder.path() / "prefix";
         AppBundle bundle;
         bundle.identifier = "com.example.qiv.settings-container." + std::to_string(::getpid());
+        bundle.info = versionInfo;
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
-        bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
         container =
             std::make_unique<AppContainer>(settings, bundle,
                                            AppContainer::Options{.services = services,
@@ -71,7 +75,7 @@ struct SettingsContainerEndToEnd : ::testing::Test {
                                                                  .memoryPressure = &test::SilentMemoryPressure::make,
                                                                  .launchClock = &clock});
     }
-    ~SettingsContainerEndToEnd() override {
+    ~SettingsContainerRig() {
         runTask(container->stopBackgroundWork());
         container.reset();
         for (int step = 0; step < 20; ++step) {
@@ -80,6 +84,12 @@ struct SettingsContainerEndToEnd : ::testing::Test {
         }
         qputenv("XDG_DATA_HOME", savedDataHome);
     }
+};
+
+// For the settings' share: the account it announces, the connection facts it
+// copies and the settings pages in the main window.
+struct SettingsContainerEndToEnd : ::testing::Test, SettingsContainerRig {
+    SettingsContainerEndToEnd() : SettingsContainerRig({{AppBundle::shortVersionKey, QStringLiteral("1.2.3")}}) {}
 };
 
 TEST_F(SettingsContainerEndToEnd, TheSignedInAccountReachesTheSettingsAndItsPagesShow) {
@@ -128,6 +138,61 @@ TEST_F(SettingsContainerEndToEnd, SettingsLinksLeaveThroughTheContainersOpener) 
     EXPECT_TRUE(openLink(help));
     EXPECT_EQ(announced.count(), 1);
     EXPECT_EQ(desktop.opened, std::vector<QUrl>{help});
+}
+
+// The version and build as the bundle writes them, "0" for one it lacks, on
+// the about page, in the settings' information and beside the sidebar; the
+// backend is told the version, or "0.0.0" without one.
+TEST(SettingsContainerVersion, TheBundlesTextsShowWithTheirDefaults) {
+    using Info = std::map<std::string, QVariant>;
+    // The bundle's version and build texts, "" leaving one out.
+    const auto info = [](const char* version, const char* build) {
+        Info result;
+        if (*version) result[AppBundle::shortVersionKey] = QString::fromUtf8(version);
+        if (*build) result[AppBundle::buildVersionKey] = QString::fromUtf8(build);
+        return result;
+    };
+    struct Case {
+        const char* name;
+        Info info;
+        QString shownVersion;
+        QString shownBuild;
+        std::string toldVersion;
+    } cases[] = {
+        {"both given", info("1.2.3", "45"), "1.2.3", "45", "1.2.3"},
+        {"no version, a build with a leading zero", info("", "0042"), "0", "0042", "0.0.0"},
+        {"neither", info("", ""), "0", "0", "0.0.0"},
+        {"a blank version, a build that is no number", info(" ", "7b"), "0", "7b", "0.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsContainerRig rig(c.info);
+        AppContainer& container = *rig.container;
+        EXPECT_EQ(container.appVersion(), c.shownVersion);
+        EXPECT_EQ(container.settingsFeature().app().version, c.shownVersion);
+        EXPECT_EQ(container.settingsFeature().app().build, c.shownBuild);
+
+        // The about page in the main window shows them (once signed in: the page waits for the service).
+        ASSERT_TRUE(spinUntil([&] { return container.session().isSignedIn(); }));
+        ASSERT_TRUE(container.shell().perform(ShellCommand::About));
+        MainShellView view(container.shell(), container.appVersion(), container.pageBuilder());
+        view.resize(1280, 800);
+        EXPECT_FALSE(showAndGrab(view, QStringLiteral("app-about-version-") + QString::number(&c - cases)).isNull());
+        const QString line = QStringLiteral("Linux 版 v%1（Build %2）").arg(c.shownVersion, c.shownBuild);
+        QStringList shown;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (label->isVisible()) shown << label->text();
+        }
+        EXPECT_TRUE(shown.contains(line)) << shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Linux · v") + c.shownVersion))
+            << shown.join(QStringLiteral(" | ")).toStdString();
+
+        const auto requests = rig.backend->requests();
+        ASSERT_FALSE(requests.empty());
+        for (const auto& request : requests) {
+            EXPECT_EQ(request.header("X-App-Version"), c.toldVersion) << request.path;
+        }
+    }
 }
 
 }  // namespace
