@@ -6,18 +6,20 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QLockFile>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 
 namespace qiv {
 namespace {
@@ -71,11 +73,16 @@ SingleInstanceGuard::SingleInstanceGuard(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     Q_ASSERT(options_.sleeper != nullptr);
     const QString folder = options_.folder.isEmpty() ? privateFolder(options_.name) : options_.folder;
-    if (folder.isEmpty()) {
-        qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁，本次不检查是否已在运行";
-        return;
+    if (!folder.isEmpty()) {
+        base_ = QDir(folder).filePath(options_.name + QLatin1Char('-') + QString::number(::getuid()));
     }
-    base_ = QDir(folder).filePath(options_.name + QLatin1Char('-') + QString::number(::getuid()));
+    if (!options_.profileFolder.isEmpty()) {
+        QDir().mkpath(options_.profileFolder);
+        profileLockPath_ = QDir(options_.profileFolder).filePath(options_.name + QStringLiteral(".lock"));
+    }
+    if (base_.isEmpty()) {
+        qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁与套接字，之后的启动无法唤起本实例";
+    }
 }
 
 QString SingleInstanceGuard::privateFolder(const QString& name) {
@@ -104,67 +111,135 @@ QString SingleInstanceGuard::privateFolder(const QString& name) {
 SingleInstanceGuard::~SingleInstanceGuard() {
     lifetime_.end();
     if (server_ != nullptr) server_->close();
+    for (int descriptor : {userLock_, profileLock_}) {
+        if (descriptor >= 0) ::close(descriptor);
+    }
 }
 
 QString SingleInstanceGuard::lockPath() const {
-    return base_ + QStringLiteral(".lock");
+    return base_.isEmpty() ? QString() : base_ + QStringLiteral(".lock");
 }
 QString SingleInstanceGuard::socketPath() const {
-    return base_ + QStringLiteral(".socket");
+    return base_.isEmpty() ? QString() : base_ + QStringLiteral(".socket");
+}
+QString SingleInstanceGuard::profileLockPath() const {
+    return profileLockPath_;
 }
 
 QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
     const auto alive = lifetime_.watch();
-    if (server_ != nullptr) co_return Claim::Primary;
-    // Better two copies than none: nowhere safe to meet means this one runs unguarded.
-    if (base_.isEmpty()) co_return Claim::Primary;
+    if (claimed_) co_return Claim::Primary;
     std::chrono::milliseconds waited{0};
+    Claim refused = Claim::Failed;
     for (;;) {
-        if (tryTakeLock()) co_return listen() ? Claim::Primary : Claim::Failed;
-        if (co_await askHolder()) co_return Claim::HandedOver;
+        // The user's lock, where there is a place to meet: its holder is asked to come forward.
+        const Lock user = base_.isEmpty() ? Lock::Unusable : tryTakeLock(lockPath(), userLock_);
+        if (user == Lock::Held) {
+            if (co_await askHolder()) co_return Claim::HandedOver;
+            refused = Claim::Failed;
+        } else {
+            // Better two copies than none where nothing can be locked; never two on one profile.
+            const Lock profile =
+                profileLockPath_.isEmpty() ? Lock::Unusable : tryTakeLock(profileLockPath_, profileLock_);
+            if (profile != Lock::Held) {
+                claimed_ = true;
+                if (profile == Lock::Unusable && user == Lock::Unusable) {
+                    qCWarning(Log::app()) << "没有可用的单实例锁，本次不检查是否已在运行";
+                }
+                if (user == Lock::Taken) listen();
+                co_return Claim::Primary;
+            }
+            // Another copy runs on this profile, and cannot be reached from here.
+            if (userLock_ >= 0) {
+                ::close(userLock_);
+                userLock_ = -1;
+            }
+            refused = Claim::Unreachable;
+        }
         if (!alive) co_return Claim::Failed;
         if (waited >= options_.handOverTime) break;
-        // The holder may still be starting: ask again a little later.
+        // The holder may still be starting, or quitting: try again a little later.
         co_await options_.sleeper->sleep(options_.retryInterval);
         if (!alive) co_return Claim::Failed;
         waited += options_.retryInterval;
     }
-    qCWarning(Log::app()) << "已有实例运行但没有应答";
-    co_return Claim::Failed;
+    qCWarning(Log::app()).noquote() << failureText(refused);
+    co_return refused;
 }
 
-bool SingleInstanceGuard::tryTakeLock() {
-    // Another user's lock says nothing about this user's application.
-    if (instanceFileIsForeign(lockPath(), S_IFREG)) {
-        if (::unlink(QFile::encodeName(lockPath()).constData()) != 0) return false;
-        qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockPath();
+std::optional<int> SingleInstanceGuard::endOfLaunch(Claim claim) {
+    switch (claim) {
+        case Claim::Primary: return std::nullopt;
+        case Claim::HandedOver: return 0;
+        case Claim::Failed:
+        case Claim::Unreachable: break;
     }
-    auto lock = std::make_unique<QLockFile>(lockPath());
-    // Never stale by age: only a holder that no longer runs gives it up.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError) {
-            qCWarning(Log::app()) << "无法创建单实例锁" << lockPath();
+    std::fprintf(stderr, "%s\n", failureText(claim).toUtf8().constData());
+    return 1;
+}
+
+QString SingleInstanceGuard::failureText(Claim claim) {
+    switch (claim) {
+        case Claim::Failed: return QStringLiteral("Qiv浏览器已在运行，但没有响应");
+        case Claim::Unreachable:
+            return QStringLiteral(
+                "Qiv浏览器已在使用这份用户资料运行，但无法唤起它的窗口。请从任务栏或系统托盘切换到它");
+        case Claim::Primary:
+        case Claim::HandedOver: break;
+    }
+    return {};
+}
+
+// The lock belongs to the open file, not to the path: the kernel lets it go
+// when the file is closed or the process ends, however it ends, so a copy
+// that crashed never keeps a later launch out.
+SingleInstanceGuard::Lock SingleInstanceGuard::tryTakeLock(const QString& lockFile, int& held) {
+    if (held >= 0) return Lock::Taken;
+    const QByteArray path = QFile::encodeName(lockFile);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Another user's lock says nothing about this user's application.
+        if (instanceFileIsForeign(lockFile, S_IFREG)) {
+            if (::unlink(path.constData()) != 0) return Lock::Unusable;
+            qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockFile;
         }
-        return false;
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            qCWarning(Log::app()) << "无法打开单实例锁" << lockFile;
+            return Lock::Unusable;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            return error == EWOULDBLOCK ? Lock::Held : Lock::Unusable;
+        }
+        // Still the file at the path, and this user's: another launch may
+        // have replaced a foreign one in between.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(descriptor, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && opened.st_uid == ::geteuid() &&
+            S_ISREG(opened.st_mode)) {
+            held = descriptor;
+            return Lock::Taken;
+        }
+        ::close(descriptor);
     }
-    lock_ = std::move(lock);
-    return true;
+    return Lock::Unusable;
 }
 
-bool SingleInstanceGuard::listen() {
+void SingleInstanceGuard::listen() {
     // Holding the lock, a socket file still there was left by a process that died.
     QLocalServer::removeServer(socketPath());
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath())) {
+        // The locks are held all the same: this copy runs, and a later one says it gets no answer.
         qCWarning(Log::app()) << "单实例套接字无法监听" << server_->errorString();
         delete server_;
         server_ = nullptr;
-        return false;
+        return;
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstanceGuard::answer);
-    return true;
 }
 
 void SingleInstanceGuard::answer() {

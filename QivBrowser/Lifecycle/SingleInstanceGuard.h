@@ -8,21 +8,26 @@
 #include <QtCore/QString>
 
 #include <chrono>
-#include <memory>
+#include <optional>
 
 class QLocalServer;
-class QLockFile;
 
 namespace qiv {
 
-// One running application per user. The first to take the lock file listens
-// on a local socket beside it; a later launch finds the lock held, asks the
-// holder over the socket to bring its main window forward and is told when
-// it did, after which it should exit with success. A lock left behind by a
-// process that died (a crash) is stale and taken over, and the socket file it
-// left is replaced. While the holder does not answer yet (it is still
-// starting), the later launch tries again until the hand-over time is up.
-// Only this user's lock and socket count: a lock file another user owns is
+// One running application per user, and never two on one profile. The first
+// launch takes the user's lock and listens on a local socket beside it; a
+// later launch finds the lock held, asks the holder over the socket to bring
+// its main window forward and is told when it did, after which it should
+// exit with success. While the holder does not answer yet (it is still
+// starting, or quitting and about to let go), the later launch tries again
+// until the hand-over time is up. The locks are held on open files, which the
+// kernel lets go however the process ends (a crash included); a socket file
+// left by a process that died is replaced.
+// A second lock, in the profile's own folder when one is given, is taken too:
+// where no folder has room for the socket (or two launches see different
+// folders), the first runs without hand-over, and a later one, unable to
+// reach it, says so and ends.
+// Only this user's locks and socket count: a lock file another user owns is
 // removed and taken, and a socket file another user owns, or a peer of
 // another user, is never spoken to.
 // Main thread; the sleeper must outlive the guard.
@@ -31,10 +36,13 @@ class SingleInstanceGuard : public QObject {
 
 public:
     struct Options {
-        // Where the lock and the socket live; by default privateFolder().
+        // Where the user's lock and the socket live; by default privateFolder().
         QString folder;
         // Their base name; the user's id is added, so users never meet.
         QString name = QStringLiteral("qiv-browser");
+        // The profile's folder, this user's own (made when missing), for the
+        // profile's lock, "<name>.lock"; none when empty.
+        QString profileFolder;
         // Times the wait for the holder's answer; required.
         Sleeper* sleeper = nullptr;
         std::chrono::milliseconds handOverTime{5000};
@@ -42,12 +50,17 @@ public:
     };
 
     enum class Claim {
-        // This process holds the lock and listens: it is the application.
+        // This process holds the locks (and listens where it can), or has
+        // nowhere to take them: it is the application.
         Primary,
         // The running application was asked to come forward and did: exit 0.
         HandedOver,
-        // Neither: the lock is held but its holder never answered.
+        // Neither: the lock is held but its holder never answered: exit 1.
         Failed,
+        // The profile's lock is held by a copy this launch cannot reach (no
+        // folder of this user's has room for a socket, or it listens in
+        // another): exit 1.
+        Unreachable,
     };
 
     explicit SingleInstanceGuard(Options options, QObject* parent = nullptr);
@@ -58,14 +71,24 @@ public:
     // the temporary folder, else "qiv-browser" in the user's cache folder, each
     // made 0700 when missing; one whose path leaves no room for the socket
     // named after `name` is passed over for the system's /tmp. Empty when none
-    // is usable; the guard then claims Primary without a lock, since a lock
-    // elsewhere could be another user's.
+    // is usable; the guard then has no socket and no user's lock (one
+    // elsewhere could be another user's), only the profile's.
     static QString privateFolder(const QString& name = QStringLiteral("qiv-browser"));
 
+    // Never blocks the launch for want of a place: without a socket or a
+    // usable lock file this process goes ahead.
     QCoro::Task<Claim> claim();
 
+    // What the launch does after a claim: go on (none), or end with this
+    // status, having said why on standard error when it is a failure.
+    static std::optional<int> endOfLaunch(Claim claim);
+    // The user's words for a claim that ends the launch with failure.
+    static QString failureText(Claim claim);
+
+    // Each empty when there is none.
     QString lockPath() const;
     QString socketPath() const;
+    QString profileLockPath() const;
 
 Q_SIGNALS:
     // Another launch asked this one to bring its main window forward (the
@@ -73,14 +96,20 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
-    bool tryTakeLock();
-    bool listen();
+    enum class Lock { Taken, Held, Unusable };
+    // Takes the lock on `lockFile` without waiting, keeping its open file in `held`.
+    Lock tryTakeLock(const QString& lockFile, int& held);
+    void listen();
     void answer();
     QCoro::Task<bool> askHolder();
 
     Options options_;
     QString base_;
-    std::unique_ptr<QLockFile> lock_;
+    QString profileLockPath_;
+    // The open lock files while this process holds them; -1 otherwise.
+    int userLock_ = -1;
+    int profileLock_ = -1;
+    bool claimed_ = false;
     QLocalServer* server_ = nullptr;
     LifetimeGuard lifetime_;
 };

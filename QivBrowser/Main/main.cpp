@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -38,10 +39,14 @@ using namespace qiv;
 
 namespace {
 
-// The user's settings beside app.ini.
+// The profile's own folder: the user's settings, beside app.ini.
+QString profileFolder(const AppBundle& bundle) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QString::fromStdString(bundle.identifier.value_or(AppEnvironment::defaultBundleIdentifier));
+}
+
 QString settingsFile(const AppBundle& bundle) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-                           QString::fromStdString(bundle.identifier.value_or(AppEnvironment::defaultBundleIdentifier));
+    const QString folder = profileFolder(bundle);
     QDir().mkpath(folder);
     return folder + QStringLiteral("/settings.ini");
 }
@@ -95,19 +100,17 @@ int main(int argc, char** argv) {
             << QStringLiteral("找不到网页引擎模块 %1").arg(QString::fromStdString(engineModule.string()));
     }
 
-    // One application per user: a second launch raises the first and ends.
-    SingleInstanceGuard instance(SingleInstanceGuard::Options{.sleeper = &sleeper});
-    switch (QCoro::waitFor(instance.claim())) {
-        case SingleInstanceGuard::Claim::Primary: break;
-        case SingleInstanceGuard::Claim::HandedOver: return 0;
-        case SingleInstanceGuard::Claim::Failed:
-            std::fprintf(stderr, "%s\n", "Qiv浏览器已在运行，但没有响应");
-            return 1;
+    AppBundle bundle = AppBundle::main();
+    // One application per user and profile: a second launch raises the first
+    // and ends, or says it cannot and ends; it never runs beside it.
+    SingleInstanceGuard instance(
+        SingleInstanceGuard::Options{.profileFolder = profileFolder(bundle), .sleeper = &sleeper});
+    if (const std::optional<int> status = SingleInstanceGuard::endOfLaunch(QCoro::waitFor(instance.claim()))) {
+        return *status;
     }
 
     AppDelegate delegate;
     delegate.willFinishLaunching();
-    AppBundle bundle = AppBundle::main();
     // The provider the VPN configurations name: this project's tunnel program.
     bundle.info[AppServicesFactory::providerKey] = QString::fromLatin1(tunnelProgramIdentifier);
     QSettingsKeyValueStore settings(settingsFile(bundle));

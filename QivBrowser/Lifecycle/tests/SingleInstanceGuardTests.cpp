@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -437,6 +440,207 @@ TEST_F(SingleInstanceGuardTest, ALockOrSocketAnotherUserOwnsInTheFolderIsNeverTr
     struct stat attributes {};
     ASSERT_EQ(::lstat(guard.socketPath().toLocal8Bit().constData(), &attributes), 0);
     EXPECT_EQ(attributes.st_uid, ::geteuid()) << "the socket is the guard's own now";
+}
+
+// Run by the tests below as a launch of its own: claims as the application
+// does, with the folders in the environment, and ends as it would; a launch
+// told to hold says so on its output once it runs and keeps running.
+TEST(SingleInstanceLaunch, AsTheApplicationDoes) {
+    const QString profile = qEnvironmentVariable("QIV_SINGLE_INSTANCE_PROFILE");
+    if (profile.isEmpty()) GTEST_SKIP() << "runs inside the tests that start launches of their own";
+    TimerSleeper sleeper;
+    SingleInstanceGuard::Options options;
+    options.folder = qEnvironmentVariable("QIV_SINGLE_INSTANCE_FOLDER");
+    options.profileFolder = profile;
+    options.sleeper = &sleeper;
+    // Where nothing could answer, the caller has it try once rather than wait out real time.
+    if (const QString time = qEnvironmentVariable("QIV_SINGLE_INSTANCE_HAND_OVER_MS"); !time.isEmpty()) {
+        options.handOverTime = std::chrono::milliseconds(time.toInt());
+    }
+    SingleInstanceGuard guard(options);
+    const Claim claim = test::runTask(guard.claim());
+    if (const std::optional<int> status = SingleInstanceGuard::endOfLaunch(claim)) std::exit(*status);
+    if (qEnvironmentVariableIsSet("QIV_SINGLE_INSTANCE_HOLD")) {
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exec();
+    }
+}
+
+// A launch of this test program as the application, in `environment`.
+struct InstanceLaunch {
+    QProcess process;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+
+    InstanceLaunch(QProcessEnvironment environment, bool hold) {
+        if (hold) environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_HOLD"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=SingleInstanceLaunch.AsTheApplicationDoes")});
+    }
+    ~InstanceLaunch() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished();
+    }
+    // Until it says it holds the profile, or has ended.
+    bool holds() {
+        test::spinUntil(
+            [&] {
+                output += process.readAllStandardOutput().toStdString();
+                return output.find("held\n") != std::string::npos || process.state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(60));
+        return output.find("held\n") != std::string::npos;
+    }
+    bool ended() {
+        const bool done =
+            test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
+        output += process.readAllStandardOutput().toStdString();
+        errors += process.readAllStandardError().toStdString();
+        return done;
+    }
+};
+
+// The places the guard meets a later launch in: the runtime folder, the
+// temporary folder's own folder, the cache folder when another user holds
+// that one, and none when the home is also so long that the cache folder's
+// socket would not fit. The lock is in the profile's folder, so a later
+// launch is handed over where there is a socket, and where there is none it
+// cannot reach the first, says so and ends with failure: never a second copy
+// on one profile. A launch after the first has gone runs.
+TEST_F(SingleInstanceGuardTest, EveryPlaceOfTheGuardKeepsASecondCopyOffTheProfile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    namespace fs = std::filesystem;
+    const std::string uid = std::to_string(::getuid());
+    enum class Place { Runtime, Temporary, Cache, None };
+    struct Case {
+        const char* name;
+        bool runtime;             // an XDG_RUNTIME_DIR of the user's
+        bool takenByAnotherUser;  // the temporary folder's "qiv-browser-<uid>"
+        bool longHome;
+        Place place;
+        Claim later;
+    };
+    const std::vector<Case> cases = {
+        {"the runtime folder", true, true, true, Place::Runtime, Claim::HandedOver},
+        {"the temporary folder's own", false, false, false, Place::Temporary, Claim::HandedOver},
+        {"a long home, the temporary folder's own", false, false, true, Place::Temporary, Claim::HandedOver},
+        {"another user's folder: the cache folder", false, true, false, Place::Cache, Claim::HandedOver},
+        {"another user's folder and a long home: no socket", false, true, true, Place::None, Claim::Unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another user plants into it, so it must be reachable from theirs.
+        test::TemporaryFolder box(test::TemporaryFolder::Reach::EveryUser);
+        ASSERT_TRUE(box.valid());
+        ASSERT_EQ(::chmod(box.path().c_str(), 0755), 0);
+        const fs::path shared = box.path() / "tmp";
+        fs::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const fs::path runtime = box.path() / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        fs::path home = box.path() / "home";
+        while (c.longHome && home.string().size() < 90) home /= "a-rather-long-folder-name";
+        fs::create_directories(home);
+        const fs::path cacheFolder = home / ".cache" / "qiv-browser";
+        ASSERT_EQ(c.longHome, (cacheFolder / ("qiv-browser-" + uid + ".socket")).string().size() > 106);
+        const fs::path profile = home / ".config" / "com.example.qiv";
+        InstancePlant plant;
+        if (c.takenByAnotherUser) plant.folders.push_back((shared / ("qiv-browser-" + uid)).string());
+        InstancePlanter planter(plant);
+        ASSERT_TRUE(planter.planted());
+
+        InstanceEnvironment runtimeFolder("XDG_RUNTIME_DIR",
+                                          c.runtime ? std::optional(runtime.string()) : std::nullopt);
+        InstanceEnvironment temporary("TMPDIR", shared.string());
+        InstanceEnvironment homeFolder("HOME", home.string());
+        InstanceEnvironment noCache("XDG_CACHE_HOME", std::nullopt);
+        SingleInstanceGuard::Options o;
+        o.profileFolder = QString::fromStdString(profile.string());
+        o.sleeper = &clock;
+
+        auto first = std::make_unique<SingleInstanceGuard>(o);
+        int raises = 0;
+        QObject::connect(first.get(), &SingleInstanceGuard::raiseRequested, [&] { ++raises; });
+        ASSERT_EQ(claimOnTheClock(*first), Claim::Primary);
+        EXPECT_EQ(first->profileLockPath().toStdString(), (profile / "qiv-browser.lock").string());
+        const fs::path socket = first->socketPath().toStdString();
+        switch (c.place) {
+            case Place::Runtime: EXPECT_EQ(socket.parent_path(), runtime); break;
+            case Place::Temporary: EXPECT_EQ(socket.parent_path(), shared / ("qiv-browser-" + uid)); break;
+            case Place::Cache: EXPECT_EQ(socket.parent_path(), cacheFolder); break;
+            case Place::None: EXPECT_TRUE(socket.empty()) << socket; break;
+        }
+        if (!socket.empty()) EXPECT_TRUE(fs::is_socket(socket)) << socket;
+
+        SingleInstanceGuard later(o);
+        EXPECT_EQ(claimOnTheClock(later), c.later);
+        EXPECT_EQ(raises, c.later == Claim::HandedOver ? 1 : 0);
+
+        // A second copy started as a program of its own ends as the later launch did.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_PROFILE"), o.profileFolder);
+        if (c.later == Claim::Unreachable)
+            environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_HAND_OVER_MS"), QStringLiteral("0"));
+        InstanceLaunch second(environment, false);
+        ASSERT_TRUE(second.ended());
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), c.later == Claim::HandedOver ? 0 : 1) << second.errors;
+        if (c.later == Claim::Unreachable) {
+            EXPECT_NE(second.errors.find(SingleInstanceGuard::failureText(Claim::Unreachable).toStdString()),
+                      std::string::npos)
+                << second.errors;
+        }
+        EXPECT_EQ(raises, c.later == Claim::HandedOver ? 2 : 0);
+
+        // Once the first has gone, the next launch is the application.
+        first.reset();
+        SingleInstanceGuard next(o);
+        EXPECT_EQ(claimOnTheClock(next), Claim::Primary);
+    }
+}
+
+// A copy killed while it runs (as in a crash) keeps the profile only as long
+// as it lives: meanwhile a launch that cannot reach it (it looks for the
+// socket in another folder) is refused and one that can is handed over;
+// afterwards the next launch runs and listens in place of the dead one's
+// socket.
+TEST_F(SingleInstanceGuardTest, ACopyThatCrashedLeavesTheProfileToTheNextLaunch) {
+    namespace fs = std::filesystem;
+    const fs::path profile = folder.path() / "profile";
+    const fs::path sockets = folder.path() / "sockets";
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    for (const fs::path& made : {sockets, elsewhere}) {
+        fs::create_directories(made);
+        fs::permissions(made, fs::perms::owner_all);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_PROFILE"), QString::fromStdString(profile.string()));
+    environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_FOLDER"), QString::fromStdString(sockets.string()));
+    InstanceLaunch holder(environment, true);
+    ASSERT_TRUE(holder.holds()) << holder.output;
+
+    SingleInstanceGuard::Options o;
+    o.profileFolder = QString::fromStdString(profile.string());
+    o.sleeper = &clock;
+    o.folder = QString::fromStdString(elsewhere.string());
+    SingleInstanceGuard unreached(o);
+    EXPECT_EQ(claimOnTheClock(unreached), Claim::Unreachable);
+    EXPECT_FALSE(fs::exists(elsewhere / ("qiv-browser-" + std::to_string(::getuid()) + ".socket")));
+    o.folder = QString::fromStdString(sockets.string());
+    SingleInstanceGuard reached(o);
+    EXPECT_EQ(claimOnTheClock(reached), Claim::HandedOver);
+
+    holder.process.kill();  // SIGKILL: nothing of its own runs on the way out
+    ASSERT_TRUE(holder.ended());
+    ASSERT_TRUE(fs::exists(reached.socketPath().toStdString())) << "the dead copy's socket file is left";
+    SingleInstanceGuard next(o);
+    EXPECT_EQ(claimOnTheClock(next), Claim::Primary);
+    SingleInstanceGuard after(o);
+    EXPECT_EQ(claimOnTheClock(after), Claim::HandedOver);
 }
 
 }  // namespace
