@@ -76,8 +76,7 @@ public:
         });
         connect(&model_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { changed(from.row(), to.row()); });
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.follow(scroll_);
         follow();
     }
 
@@ -105,20 +104,6 @@ public:
 
     // Makes, places and drops the widgets for what the scroll area shows now.
     void place() { engine_.place(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place();
-    }
-    void moveEvent(QMoveEvent* event) override {
-        QWidget::moveEvent(event);
-        place();
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport() && event->type() == QEvent::Resize) place();
-        return QWidget::eventFilter(watched, event);
-    }
 
 private:
     std::vector<QivRowsInSightEngine::Row> inSight() const {

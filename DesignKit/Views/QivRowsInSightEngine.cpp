@@ -1,6 +1,9 @@
 #include "DesignKit/Views/QivRowsInSightEngine.h"
 
+#include <QtCore/QEvent>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -15,10 +18,49 @@ bool holdsKeyboard(const QWidget& widget) {
     return focused && (focused == &widget || widget.isAncestorOf(focused));
 }
 
+// Places the rows again on what moves them in sight.
+class QivRowsInSightFollower final : public QObject {
+public:
+    QivRowsInSightFollower(QivRowsInSightEngine& engine, QWidget& host, QAbstractScrollArea& scroll)
+        : QObject(&host), engine_(engine), host_(host), viewport_(scroll.viewport()) {
+        host_.installEventFilter(this);
+        viewport_->installEventFilter(this);
+        connect(scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { engine_.place(); });
+    }
+    ~QivRowsInSightFollower() override {
+        host_.removeEventFilter(this);
+        if (viewport_) viewport_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((watched == &host_ && (type == QEvent::Resize || type == QEvent::Move)) ||
+            (watched == viewport_ && type == QEvent::Resize))
+            engine_.place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QivRowsInSightEngine& engine_;
+    QWidget& host_;
+    QPointer<QWidget> viewport_;
+};
+
 }  // namespace
 
 QivRowsInSightEngine::QivRowsInSightEngine(QWidget& host, Layout layout, Make make)
     : host_(host), layout_(std::move(layout)), make_(std::move(make)) {}
+
+// The host outlives its members: what follows for this engine goes first.
+QivRowsInSightEngine::~QivRowsInSightEngine() {
+    delete follower_.data();
+}
+
+void QivRowsInSightEngine::follow(QAbstractScrollArea& scroll) {
+    delete follower_.data();
+    follower_ = new QivRowsInSightFollower(*this, host_, scroll);
+}
 
 void QivRowsInSightEngine::place() {
     // Asked for again from a call out: once this one is done, on what is true then.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace qiv {
@@ -41,6 +43,7 @@ public:
     using Shown = std::function<void(QWidget& widget, const Row& row)>;
 
     QivRowsInSightEngine(QWidget& host, Layout layout, Make make);
+    ~QivRowsInSightEngine();
     QivRowsInSightEngine(const QivRowsInSightEngine&) = delete;
     QivRowsInSightEngine& operator=(const QivRowsInSightEngine&) = delete;
 
@@ -53,6 +56,9 @@ public:
     // Takes the keyboard from a row that goes while holding it.
     void setKeyboardHome(QWidget* home) { home_ = home; }
 
+    // Places again whenever what is in sight may change: `scroll` scrolls or
+    // its viewport is resized, or the host moves or is resized.
+    void follow(QAbstractScrollArea& scroll);
     // Makes, places and retires the widgets for what `layout` says is in sight.
     void place();
     // The row's widget, made now when it is not (from `layout`, to measure it).
@@ -84,6 +90,7 @@ private:
     Focus focus_;
     Shown shown_;
     QWidget* home_ = nullptr;
+    QPointer<QObject> follower_;
     std::map<QString, Made> made_;
     bool placing_ = false;
     bool again_ = false;

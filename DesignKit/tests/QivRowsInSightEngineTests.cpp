@@ -138,16 +138,13 @@ public:
                 if (rows_[i].key == key) return QivRowsInSightEngine::Row{key, int(i), cell(int(i))};
             return std::nullopt;
         });
-        connect(area_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { engine_.place(); });
+        engine_.follow(area_);
     }
     void set(std::vector<EngineTestRow> rows) {
         rows_ = std::move(rows);
         setFixedHeight(int((rows_.size() + columns - 1) / columns) * engineTestRowHeight);
         engine_.place();
     }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { engine_.place(); }
 
 private:
     QRect cell(int index) const {

@@ -165,8 +165,7 @@ public:
             if (!at) return std::nullopt;
             return QivRowsInSightEngine::Row{key, int(*at), cell(*at)};
         });
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.follow(scroll_);
     }
 
     int count() const { return int(fields_.size()); }
@@ -216,10 +215,6 @@ public:
 protected:
     // A disabled card handles no event itself but its filters still see them.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport()) {
-            if (event->type() == QEvent::Resize) place();
-            return QWidget::eventFilter(watched, event);
-        }
         auto* card = qobject_cast<ProvinceCard*>(watched);
         if (!card) return QWidget::eventFilter(watched, event);
         switch (event->type()) {
@@ -236,9 +231,6 @@ protected:
         }
         return QWidget::eventFilter(watched, event);
     }
-
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void moveEvent(QMoveEvent*) override { place(); }
 
 private:
     std::vector<QivRowsInSightEngine::Row> inSight() const {

@@ -88,8 +88,7 @@ public:
             if (!at) return std::nullopt;
             return QivRowsInSightEngine::Row{key, int(*at), cell(*at, width())};
         });
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.follow(scroll_);
     }
 
     // The cards made now, in grid order.
@@ -154,14 +153,6 @@ public:
 
     // Makes, places and drops the cards for what the scroll area shows now.
     void place() { engine_.place(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void moveEvent(QMoveEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport() && event->type() == QEvent::Resize) place();
-        return QWidget::eventFilter(watched, event);
-    }
 
 private:
     std::vector<QivRowsInSightEngine::Row> inSight() const {
