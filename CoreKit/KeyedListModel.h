@@ -17,9 +17,12 @@ namespace qiv {
 // selection, scroll position and focus across a change: rows whose key went
 // are removed, rows whose key is new are inserted, rows that kept their key
 // but left the order of the others are moved, and a kept row whose value
-// changed gets `dataChanged` of its own (runs of neighbours share one). The
-// model is reset only when the whole set is replaced: no key is kept (or a
-// key is repeated, which the owner must not let happen). Main thread only.
+// changed gets `dataChanged` of its own (runs of neighbours share one). More
+// than a few rows out of order are one layout change instead of a move each,
+// so a new order costs about what the same order costs. The model is reset
+// only when the whole set is replaced: no key is kept (or a key is repeated,
+// which the owner must not let happen; `rowOf` then finds its first row).
+// Main thread only.
 template <class Row>
 class KeyedListModel : public QAbstractListModel {
 public:
@@ -34,14 +37,26 @@ public:
         return &rows_[std::size_t(index.row())];
     }
     std::optional<int> rowOf(const QString& key) const {
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (rows_[i].key == key) return int(i);
-        return std::nullopt;
+        if (rowByKeyStale_) {
+            rowByKey_.clear();
+            rowByKey_.reserve(qsizetype(rows_.size()));
+            // The first row of a repeated key.
+            for (std::size_t i = rows_.size(); i-- > 0;) rowByKey_.insert(rows_[i].key, int(i));
+            rowByKeyStale_ = false;
+        }
+        const auto found = rowByKey_.constFind(key);
+        return found == rowByKey_.cend() ? std::nullopt : std::optional<int>(*found);
     }
+    // Whether a key stands in more than one row.
+    bool repeatsKeys() const { return repeatsKeys_; }
+
+    // More rows out of order than this move as one layout change.
+    static constexpr std::size_t mostMoves = 8;
 
 protected:
     void replace(std::vector<Row> next) {
-        const bool unique = uniqueKeys(rows_) && uniqueKeys(next);
+        const bool unique = !repeatsKeys_ && uniqueKeys(next);
+        rowByKeyStale_ = true;
         QHash<QString, std::size_t> wanted;
         for (std::size_t i = 0; i < next.size(); ++i) wanted.insert(next[i].key, i);
         const bool anyKept =
@@ -49,6 +64,8 @@ protected:
         if (!unique || (!anyKept && !rows_.empty() && !next.empty())) {
             beginResetModel();
             rows_ = std::move(next);
+            repeatsKeys_ = !uniqueKeys(rows_);
+            rowByKeyStale_ = true;
             endResetModel();
             return;
         }
@@ -80,6 +97,7 @@ private:
             while (first > 0 && !wanted.contains(rows_[std::size_t(first - 1)].key)) --first;
             beginRemoveRows({}, first, last);
             rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+            rowByKeyStale_ = true;
             endRemoveRows();
             last = first - 1;
         }
@@ -87,13 +105,15 @@ private:
 
     // The longest run of kept rows already in the new order stays; every
     // other kept row moves to just after the row that comes before it in the
-    // new order.
+    // new order, or, when more than a few would, all take their places at once.
     void moveOutOfOrder(const QHash<QString, std::size_t>& wanted, const std::vector<Row>& next) {
         std::vector<std::size_t> targets;
         targets.reserve(rows_.size());
         for (const Row& row : rows_) targets.push_back(wanted.value(row.key));
+        const std::vector<std::size_t> run = longestIncreasingRun(targets);
+        if (rows_.size() - run.size() > mostMoves) return reorder(targets);
         std::vector<bool> stays(rows_.size(), false);
-        for (std::size_t index : longestIncreasingRun(targets)) stays[index] = true;
+        for (std::size_t index : run) stays[index] = true;
         QHash<QString, bool> settled;
         for (std::size_t i = 0; i < rows_.size(); ++i)
             if (stays[i]) settled.insert(rows_[i].key, true);
@@ -115,10 +135,33 @@ private:
                 Row moved = std::move(rows_[std::size_t(*from)]);
                 rows_.erase(rows_.begin() + *from);
                 rows_.insert(rows_.begin() + (destination > *from ? destination - 1 : destination), std::move(moved));
+                rowByKeyStale_ = true;
                 endMoveRows();
             }
             settled.insert(target.key, true);
         }
+    }
+
+    // Every kept row to its place in the new order (`targets`: where each
+    // goes among all the new rows), the views' persistent rows with them.
+    void reorder(const std::vector<std::size_t>& targets) {
+        std::vector<std::size_t> order(rows_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return targets[a] < targets[b]; });
+        std::vector<int> rowNow(rows_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) rowNow[order[i]] = int(i);
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<Row> reordered;
+        reordered.reserve(rows_.size());
+        for (std::size_t from : order) reordered.push_back(std::move(rows_[from]));
+        rows_ = std::move(reordered);
+        rowByKeyStale_ = true;
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& each : before) after.push_back(index(rowNow[std::size_t(each.row())], each.column()));
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     // The held rows are now the kept ones in the new order.
@@ -137,6 +180,7 @@ private:
             // Copied: `announceChanged` compares every held row with `next` afterwards.
             rows_.insert(rows_.begin() + std::ptrdiff_t(at), next.begin() + std::ptrdiff_t(j),
                          next.begin() + std::ptrdiff_t(end));
+            rowByKeyStale_ = true;
             endInsertRows();
             at += end - j;
             j = end;
@@ -182,6 +226,10 @@ private:
     }
 
     std::vector<Row> rows_;
+    bool repeatsKeys_ = false;
+    // `rowOf`'s table, made again on the first look-up after a change.
+    mutable QHash<QString, int> rowByKey_;
+    mutable bool rowByKeyStale_ = true;
 };
 
 }  // namespace qiv

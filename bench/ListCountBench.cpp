@@ -14,6 +14,9 @@
 // - KeyedRefresh: a keyed list model (the devices list's) given its rows again
 //   with one value changed, as a reload of a page brings them; "moved" gives
 //   them with one row moved from the end to the front.
+// - KeyedNewOrder: the same rows given again in another order (shuffled, and
+//   reversed), as a list sorted by last activity comes back, with the rows in
+//   sight of a shown view following them ("model" alone, or "model + view").
 //
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb).
@@ -23,6 +26,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
+#include "DesignKit/Views/QivRowsInSight.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 #include "SettingsFeature/Views/Support/TicketMessagesView.h"
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,8 +234,41 @@ void KeyedRefresh(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " rows, one moved" : " rows"));
 }
 
+// range(0): the count; range(1): 0 shuffled, 1 reversed; range(2): 1 with a shown view following.
+void KeyedNewOrder(benchmark::State& state) {
+    std::vector<ListCountBenchRow> rows;
+    for (int i = 0; i < int(state.range(0)); ++i) rows.push_back({QStringLiteral("device-%1").arg(i), i});
+    ListCountBenchRows model;
+    model.replace(rows);
+    std::unique_ptr<QScrollArea> area;
+    if (state.range(2) != 0) {
+        area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        area->resize(listCountBenchWidth, listCountBenchHeight);
+        auto* column = new qiv::QivRowsInSight<ListCountBenchRow, QLabel>(
+            model, *area, 56, [](const ListCountBenchRow& row, QWidget* parent) { return new QLabel(row.key, parent); });
+        area->setWidget(column);
+        area->show();
+        QApplication::processEvents();
+    }
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        std::vector<ListCountBenchRow> next = model.rows();
+        if (state.range(1) == 0)
+            std::shuffle(next.begin(), next.end(), random);
+        else
+            std::reverse(next.begin(), next.end());
+        model.replace(std::move(next));
+        if (area) QApplication::processEvents();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " rows reversed" : " rows shuffled") +
+                   (state.range(2) ? ", model + view" : ", model"));
+}
+
 }  // namespace
 
+BENCHMARK(KeyedNewOrder)->ArgsProduct({{5, 5000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyedRefresh)->ArgsProduct({{5, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationResize)

@@ -57,6 +57,18 @@ struct Watcher {
                              notices.push_back("change " + std::to_string(from.row()) + "-" + std::to_string(to.row()));
                              for (int row = from.row(); row <= to.row(); ++row) mirror[std::size_t(row)] = shown(row);
                          });
+        // A layout change moves rows as the persistent indexes a view holds say.
+        QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, [this] {
+            held.clear();
+            for (int row = 0; row < this->model.rowCount(); ++row) held.emplace_back(this->model.index(row));
+        });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] {
+            notices.push_back("layout");
+            std::vector<QString> moved(mirror.size());
+            for (std::size_t i = 0; i < held.size(); ++i) moved[std::size_t(held[i].row())] = mirror[i];
+            mirror = std::move(moved);
+            held.clear();
+        });
         QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
             notices.push_back("reset");
             mirror.clear();
@@ -73,6 +85,7 @@ struct Watcher {
     Entries& model;
     std::vector<std::string> notices;
     std::vector<QString> mirror;
+    std::vector<QPersistentModelIndex> held;
 };
 
 TEST(KeyedListModel, TellsAViewOnlyWhatChanged) {
@@ -95,6 +108,11 @@ TEST(KeyedListModel, TellsAViewOnlyWhatChanged) {
         {"a1 b1 c1", "c2 x1 a1", "remove 1-1, move 0->2, insert 1-1, change 0-0"},
         {"a1 b1", "x1 y1", "reset"},  // the whole set replaced
         {"a1 b1", "", "remove 0-1"},
+        // A new order of more than a few rows: one layout change, not a move each.
+        {"a1 b1 c1 d1 e1 f1 g1 h1 i1 j1 k1 l1", "l1 k1 j1 i1 h1 g1 f1 e1 d1 c1 b1 a1", "layout"},
+        {"a1 b1 c1 d1 e1 f1 g1 h1 i1 j1 k1 l1", "l1 k1 j1 i1 h1 g1 f1 e1 d1 c2 x1 a1",
+         "remove 1-1, layout, insert 10-10, change 9-9"},
+        {"a1 b1 c1 d1 e1 f1 g1 h1 i1 j1 k1 l1", "l1 i1 f1 c1 k1 h1 e1 b1 j1 g1 d1 a1", "layout"},
     };
     for (const auto& c : cases) {
         Entries model;
@@ -108,6 +126,8 @@ TEST(KeyedListModel, TellsAViewOnlyWhatChanged) {
         for (const Entry& entry : parse(c.after)) expected.push_back(entry.key + QString::number(entry.value));
         EXPECT_EQ(watcher.mirror, expected) << c.before << " -> " << c.after;
         EXPECT_EQ(model.rows(), parse(c.after));
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.rowOf(model.rows()[std::size_t(row)].key), row) << c.before << " -> " << c.after;
         EXPECT_TRUE(check.faults().isEmpty()) << c.before << " -> " << c.after;
     }
 }
@@ -119,6 +139,12 @@ TEST(KeyedListModel, ARepeatedKeyResetsRatherThanGuess) {
     model.replace(parse("a1 a2 b1"));
     EXPECT_EQ(watcher.joined(), "reset");
     EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(model.repeatsKeys());
+    EXPECT_EQ(model.rowOf("a"), 0) << "a repeated key is found at its first row";
+    EXPECT_EQ(model.rowOf("b"), 2);
+    model.replace(parse("b1 a1"));
+    EXPECT_FALSE(model.repeatsKeys());
+    EXPECT_EQ(model.rowOf("a"), 1);
 }
 
 TEST(KeyedListModel, FindsRowsByKey) {

@@ -1,7 +1,6 @@
 #include "DesignKit/Views/QivMeasuredRowsInSight.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -9,14 +8,31 @@
 
 namespace qiv {
 
+namespace {
+
+QString measuredRowKey(int index) {
+    return QString::number(index);
+}
+
+}  // namespace
+
 QivMeasuredRowsInSight::QivMeasuredRowsInSight(int count, int estimate, Make make, Height height, QWidget* parent)
     : QWidget(parent),
       count_(std::max(0, count)),
       estimate_(std::max(1, estimate)),
       make_(std::move(make)),
       height_(std::move(height)),
-      heights_(std::size_t(count_), -1) {
+      heights_(std::size_t(count_), -1),
+      engine_(
+          *this, [this] { return inSight(); },
+          [this](const QivRowsInSightEngine::Row& row, QWidget* parent) { return make_(row.index, parent); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    engine_.setLocate([this](const QString& key) -> std::optional<QivRowsInSightEngine::Row> {
+        bool number = false;
+        const int index = key.toInt(&number);
+        if (!number || index < 0 || index >= count_) return std::nullopt;
+        return QivRowsInSightEngine::Row{key, index, rowRect(index)};
+    });
     follow();
 }
 
@@ -26,9 +42,12 @@ void QivMeasuredRowsInSight::setSpacing(int spacing) {
     place();
 }
 
+void QivMeasuredRowsInSight::setFocusOf(Focus focus) {
+    engine_.setFocusOf(std::move(focus));
+}
+
 QWidget* QivMeasuredRowsInSight::widget(int index) const {
-    const auto found = made_.find(index);
-    return found == made_.end() ? nullptr : found->second;
+    return engine_.widget(measuredRowKey(index));
 }
 
 int QivMeasuredRowsInSight::guess() const {
@@ -73,6 +92,30 @@ void QivMeasuredRowsInSight::remeasure() {
     }
 }
 
+int QivMeasuredRowsInSight::measure(int index, QWidget& row) const {
+    if (const std::optional<int> known = height_ ? height_(index, width()) : std::nullopt) return std::max(0, *known);
+    const int forWidth = row.heightForWidth(width());
+    return std::max(0, forWidth >= 0 ? forWidth : row.sizeHint().height());
+}
+
+// A row shown whose content changed asks its parent for a new layout: it is measured again.
+void QivMeasuredRowsInSight::measureShownAgain() {
+    if (engine_.placing() || width() != measuredWidth_) return;
+    bool changed = false;
+    for (const auto& [index, row] : engine_.indexed()) {
+        int& height = heights_[std::size_t(index)];
+        if (height < 0) continue;
+        const int now = measure(index, *row);
+        if (now == height) continue;
+        measuredSum_ += now - height;
+        height = now;
+        changed = true;
+    }
+    if (!changed) return;
+    follow();
+    place();
+}
+
 void QivMeasuredRowsInSight::attach() {
     QAbstractScrollArea* nearest = nullptr;
     for (QWidget* above = parentWidget(); above && !nearest; above = above->parentWidget()) {
@@ -92,8 +135,18 @@ void QivMeasuredRowsInSight::attach() {
 
 void QivMeasuredRowsInSight::place() {
     // Nothing is in sight of a column not shown.
-    if (placing_ || !isVisible()) return;
-    placing_ = true;
+    if (!isVisible()) return;
+    if (engine_.placing()) return engine_.place();
+    anchor_ = -1;
+    engine_.place();
+    // Rows measured above the top row moved it: the view follows it.
+    if (anchor_ >= 0 && scroll_) {
+        const int delta = rowRect(anchor_).y() - anchorTop_;
+        if (delta != 0) scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + delta);
+    }
+}
+
+std::vector<QivRowsInSightEngine::Row> QivMeasuredRowsInSight::inSight() {
     attach();
     if (width() != measuredWidth_) remeasure();
     int top = 0;
@@ -107,46 +160,40 @@ void QivMeasuredRowsInSight::place() {
         top = seen.top();
         bottom = seen.bottom() + 1;
     }
-    // The row at the top edge, and where it stood before rows above it were measured.
-    int anchor = -1;
-    int anchorTop = 0;
-    std::map<int, QWidget*> shown;
+    int first = -1;
+    int last = -1;
     // Measuring a row moves those below it: placed again until nothing in sight is new.
     for (int pass = 0; pass < 4; ++pass) {
-        shown.clear();
-        std::vector<int> tops(std::size_t(count_), 0);
         int y = 0;
-        int first = -1;
-        int last = -1;
+        first = -1;
+        last = -1;
+        int firstTop = 0;
         for (int i = 0; i < count_; ++i) {
-            tops[std::size_t(i)] = y;
             const int height = heightOf(i);
             if (y + height > top && y < bottom) {
-                if (first < 0) first = i;
+                if (first < 0) {
+                    first = i;
+                    firstTop = y;
+                }
                 last = i;
             }
             if (y >= bottom && last >= 0) break;
             y += height + spacing_;
         }
         if (first < 0) break;
-        if (anchor < 0) {
-            anchor = first;
-            anchorTop = tops[std::size_t(first)];
+        // Where the row at the top edge stood before rows above it were measured.
+        if (anchor_ < 0) {
+            anchor_ = first;
+            anchorTop_ = firstTop;
         }
         first = std::max(0, first - 1);
         last = std::min(count_ - 1, last + 1);
         bool changed = false;
         for (int i = first; i <= last; ++i) {
-            QWidget* row = widget(i);
-            if (!row) {
-                row = make_(i, this);
-                made_.emplace(i, row);
-            }
-            shown.emplace(i, row);
+            QWidget* row = engine_.obtain({measuredRowKey(i), i, {}});
             int& height = heights_[std::size_t(i)];
             if (height >= 0) continue;
-            const int forWidth = row->heightForWidth(width());
-            height = std::max(0, forWidth >= 0 ? forWidth : row->sizeHint().height());
+            height = measure(i, *row);
             measuredSum_ += height;
             ++measuredRows_;
             ++measured_;
@@ -154,36 +201,16 @@ void QivMeasuredRowsInSight::place() {
         }
         if (!changed) break;
     }
-    // What left the view goes, but the keyboard's row stays wherever it went.
-    QWidget* focused = QApplication::focusWidget();
-    for (auto it = made_.begin(); it != made_.end();) {
-        if (shown.contains(it->first) || (focused && (it->second == focused || it->second->isAncestorOf(focused)))) {
-            shown.emplace(it->first, it->second);
-            ++it;
-            continue;
-        }
-        retire(it->second);
-        it = made_.erase(it);
-    }
     follow();
+    std::vector<QivRowsInSightEngine::Row> rows;
+    if (first < 0) return rows;
     int y = 0;
-    int next = 0;
-    QWidget* previous = nullptr;
-    for (auto& [index, row] : shown) {
-        for (; next < index; ++next) y += heightOf(next) + spacing_;
-        row->setGeometry(0, y, width(), heightOf(index));
-        row->setVisible(true);
-        QWidget* stop = focus_ ? focus_(*row) : row;
-        if (!stop || !(stop->focusPolicy() & Qt::TabFocus)) continue;
-        if (previous) QWidget::setTabOrder(previous, stop);
-        previous = stop;
+    for (int i = 0; i < first; ++i) y += heightOf(i) + spacing_;
+    for (int i = first; i <= last; ++i) {
+        rows.push_back({measuredRowKey(i), i, QRect(0, y, width(), heightOf(i))});
+        y += heightOf(i) + spacing_;
     }
-    placing_ = false;
-    // Rows measured above the top row moved it: the view follows it.
-    if (anchor >= 0 && scroll_) {
-        const int delta = rowRect(anchor).y() - anchorTop;
-        if (delta != 0) scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + delta);
-    }
+    return rows;
 }
 
 QWidget* QivMeasuredRowsInSight::scrollTo(int index) {
@@ -220,15 +247,14 @@ void QivMeasuredRowsInSight::showEvent(QShowEvent* event) {
     place();
 }
 
+bool QivMeasuredRowsInSight::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) measureShownAgain();
+    return QWidget::event(event);
+}
+
 bool QivMeasuredRowsInSight::eventFilter(QObject* watched, QEvent* event) {
     if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
-}
-
-void QivMeasuredRowsInSight::retire(QWidget* widget) {
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 }  // namespace qiv

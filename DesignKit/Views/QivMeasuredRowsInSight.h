@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DesignKit/Views/QivRowsInSightEngine.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,11 +22,12 @@ namespace qiv {
 // their widgets. A row's height comes from `height` when it knows it without
 // a layout (a closed row, say); else the row is measured as its widget is
 // made, and until then counts as the mean of the rows measured so far (or
-// `estimate`). Rows measured above the one at the viewport's top edge keep
-// that row where it stands. The widget holding the keyboard stays wherever it
-// is; Tab goes from row to row in the list's order. A widget that goes is
-// hidden and leaves the column at once, and is deleted on the next turn, as
-// its press may have led here. Main thread.
+// `estimate`); a row shown whose content grows or shrinks is measured again.
+// Rows measured above the one at the viewport's top edge keep that row where
+// it stands. The widget holding the keyboard stays wherever it is; Tab goes
+// from row to row in the list's order. A widget that goes is hidden and
+// leaves the column at once, and is deleted on the next turn, as its press
+// may have led here (QivRowsInSightEngine). Main thread.
 class QivMeasuredRowsInSight final : public QWidget {
     Q_OBJECT
 
@@ -40,12 +42,12 @@ public:
     using Focus = std::function<QWidget*(QWidget& row)>;
 
     void setSpacing(int spacing);
-    void setFocusOf(Focus focus) { focus_ = std::move(focus); }
+    void setFocusOf(Focus focus);
     int count() const { return count_; }
     int spacing() const { return spacing_; }
     // The widget of a row while it is made, else null.
     QWidget* widget(int index) const;
-    int made() const { return int(made_.size()); }
+    int made() const { return engine_.made(); }
     // How many rows were laid out to be measured since the column was made.
     int measured() const { return measured_; }
     // Where a row stands in the column, as far as it is known now.
@@ -64,21 +66,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void attach();
     void remeasure();
+    std::vector<QivRowsInSightEngine::Row> inSight();
+    int measure(int index, QWidget& row) const;
+    void measureShownAgain();
     int heightOf(int index) const;
     int guess() const;
     void follow();
-    static void retire(QWidget* widget);
 
     int count_;
     int estimate_;
     Make make_;
     Height height_;
-    Focus focus_;
     int spacing_ = 0;
     QPointer<QAbstractScrollArea> scroll_;
     // At `measuredWidth_`; -1 where not known yet.
@@ -87,8 +91,10 @@ private:
     long long measuredSum_ = 0;
     int measuredRows_ = 0;
     int measured_ = 0;
-    bool placing_ = false;
-    std::map<int, QWidget*> made_;
+    // The row at the viewport's top edge as the last placing found it, and where it stood then.
+    int anchor_ = -1;
+    int anchorTop_ = 0;
+    QivRowsInSightEngine engine_;
 };
 
 }  // namespace qiv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/KeyedListModel.h"
+#include "DesignKit/Views/QivRowsInSightEngine.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariant>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,13 +25,14 @@ namespace qiv {
 // away. The column is as high as all the rows, so the scroll area scrolls
 // as if every row stood there, but opening, scrolling and resizing cost the
 // same for five rows as for thousands, and a long list holds its rows' data,
-// not their widgets. A widget is kept while its key stays listed and in
-// sight; the one holding the keyboard stays wherever it is; a kept row whose
-// value changed goes to `update` (true: shown in place) or is made anew.
-// Tab moves between the rows' `focus` widgets in the list's order. A widget
-// that goes is hidden and leaves the column at once, and is deleted on the
-// next turn, as its press may have led here. The model and the scroll area
-// must outlive it. Main thread.
+// not their widgets. A key the model repeats is shown once, at its first row.
+// A widget is kept while its key stays listed and in sight; the one holding
+// the keyboard stays wherever it is; a kept row whose value changed goes to
+// `update` (true: shown in place) or is made anew. Tab moves between the
+// rows' `focus` widgets in the list's order. A widget that goes is hidden
+// and leaves the column at once, and is deleted on the next turn, as its
+// press may have led here (QivRowsInSightEngine). The model and the scroll
+// area must outlive it. Main thread.
 template <class Row, class Widget>
 class QivRowsInSight final : public QWidget {
 public:
@@ -44,22 +45,38 @@ public:
 
     QivRowsInSight(KeyedListModel<Row>& model, QAbstractScrollArea& scroll, int rowHeight, Make make,
                    QWidget* parent = nullptr)
-        : QWidget(parent), model_(model), scroll_(scroll), rowHeight_(rowHeight), make_(std::move(make)) {
+        : QWidget(parent),
+          model_(model),
+          scroll_(scroll),
+          rowHeight_(rowHeight),
+          make_(std::move(make)),
+          engine_(
+              *this, [this] { return inSight(); },
+              [this](const QivRowsInSightEngine::Row& row, QWidget* parent) -> QWidget* {
+                  return make_(rowAt(row.index), parent);
+              }) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        engine_.setLocate([this](const QString& key) -> std::optional<QivRowsInSightEngine::Row> {
+            const std::optional<int> at = shownIndexOf(key);
+            if (!at) return std::nullopt;
+            return QivRowsInSightEngine::Row{key, *at, slot(*at)};
+        });
+        engine_.setFocusOf([this](QWidget& widget) { return focus_ ? focus_(static_cast<Widget&>(widget)) : nullptr; });
+        engine_.setShown([this](QWidget& widget, const QivRowsInSightEngine::Row& row) {
+            if (place_) place_(static_cast<Widget&>(widget), row.index, count());
+        });
         const auto again = [this] { follow(); };
         connect(&model_, &QAbstractItemModel::rowsInserted, this, again);
         connect(&model_, &QAbstractItemModel::rowsRemoved, this, again);
         connect(&model_, &QAbstractItemModel::rowsMoved, this, again);
         connect(&model_, &QAbstractItemModel::layoutChanged, this, again);
         connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
-            for (auto& [key, widget] : made_) retire(widget);
-            made_.clear();
+            engine_.retireAll();
             follow();
         });
         connect(&model_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { changed(from.row(), to.row()); });
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.follow(scroll_);
         follow();
     }
 
@@ -79,101 +96,62 @@ public:
     }
 
     // The widget of a row while it is made, else null.
-    Widget* widget(const QString& key) const {
-        const auto found = made_.find(key);
-        return found == made_.end() ? nullptr : found->second;
-    }
-    int made() const { return int(made_.size()); }
+    Widget* widget(const QString& key) const { return static_cast<Widget*>(engine_.widget(key)); }
+    int made() const { return engine_.made(); }
     int rowHeight() const { return rowHeight_; }
+    // The rows shown: the model's, less a repeated key's later rows.
+    int count() const { return firsts_.empty() ? model_.rowCount() : int(firsts_.size()); }
 
     // Makes, places and drops the widgets for what the scroll area shows now.
-    void place() {
-        const auto& rows = model_.rows();
-        const int count = int(rows.size());
+    void place() { engine_.place(); }
+
+private:
+    std::vector<QivRowsInSightEngine::Row> inSight() const {
         QWidget* port = scroll_.viewport();
         const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
         const int pitch = rowHeight_ + spacing_;
         const int first = std::max(0, top / pitch - 1);
-        const int last = std::min(count - 1, (top + port->height()) / pitch + 1);
-        std::map<int, Widget*> byIndex;
-        std::map<QString, Widget*> next;
-        for (int i = first; i <= last; ++i) {
-            const Row& row = rows[std::size_t(i)];
-            Widget* widget = take(row.key);
-            if (!widget) widget = make_(row, this);
-            next.emplace(row.key, widget);
-            byIndex.emplace(i, widget);
-        }
-        // The keyboard's row stays wherever it went.
-        QWidget* focused = QApplication::focusWidget();
-        for (auto it = made_.begin(); it != made_.end();) {
-            const std::optional<int> at =
-                focused && it->second->isAncestorOf(focused) ? model_.rowOf(it->first) : std::nullopt;
-            if (!at) {
-                ++it;
-                continue;
-            }
-            byIndex.emplace(*at, it->second);
-            next.emplace(it->first, it->second);
-            it = made_.erase(it);
-        }
-        for (auto& [key, widget] : made_) retire(widget);
-        made_ = std::move(next);
-        QWidget* previous = nullptr;
-        for (auto& [index, widget] : byIndex) {
-            widget->setGeometry(0, index * pitch, width(), rowHeight_);
-            if (place_) place_(*widget, index, count);
-            widget->setVisible(true);
-            QWidget* stop = focus_ ? focus_(*widget) : nullptr;
-            if (!stop) continue;
-            if (previous) QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
+        const int last = std::min(count() - 1, (top + port->height()) / pitch + 1);
+        std::vector<QivRowsInSightEngine::Row> rows;
+        for (int i = first; i <= last; ++i) rows.push_back({rowAt(i).key, i, slot(i)});
+        return rows;
     }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place();
+    QRect slot(int index) const { return {0, index * (rowHeight_ + spacing_), width(), rowHeight_}; }
+    const Row& rowAt(int index) const {
+        return model_.rows()[std::size_t(firsts_.empty() ? index : firsts_[std::size_t(index)])];
     }
-    void moveEvent(QMoveEvent* event) override {
-        QWidget::moveEvent(event);
-        place();
+    std::optional<int> shownIndexOf(const QString& key) const {
+        const std::optional<int> row = model_.rowOf(key);
+        if (!row || firsts_.empty()) return row;
+        const auto found = std::lower_bound(firsts_.begin(), firsts_.end(), *row);
+        return int(found - firsts_.begin());
     }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport() && event->type() == QEvent::Resize) place();
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
     void follow() {
-        const int count = model_.rowCount();
+        // Only a model that repeats a key needs a list of the rows shown.
+        firsts_.clear();
+        if (model_.repeatsKeys()) {
+            const auto& rows = model_.rows();
+            for (int i = 0; i < int(rows.size()); ++i)
+                if (model_.rowOf(rows[std::size_t(i)].key) == i) firsts_.push_back(i);
+        }
+        const int count = this->count();
         setFixedHeight(count == 0 ? 0 : count * (rowHeight_ + spacing_) - spacing_);
         place();
     }
     void changed(int from, int to) {
         const auto& rows = model_.rows();
+        std::vector<std::pair<Widget*, Row>> kept;
         for (int i = std::max(from, 0); i <= to && i < int(rows.size()); ++i) {
             const Row& row = rows[std::size_t(i)];
-            const auto found = made_.find(row.key);
-            if (found == made_.end()) continue;
-            if (update_ && update_(*found->second, row)) continue;
-            retire(found->second);
-            made_.erase(found);
+            if (model_.rowOf(row.key) != i) continue;
+            if (Widget* widget = this->widget(row.key)) kept.emplace_back(widget, row);
+        }
+        // `update` may change the list: each looked up again after it.
+        for (const auto& [widget, row] : kept) {
+            if (this->widget(row.key) != widget || (update_ && update_(*widget, row))) continue;
+            if (this->widget(row.key) == widget) engine_.retire(row.key);
         }
         place();
-    }
-    Widget* take(const QString& key) {
-        const auto found = made_.find(key);
-        if (found == made_.end()) return nullptr;
-        Widget* widget = found->second;
-        made_.erase(found);
-        return widget;
-    }
-    static void retire(Widget* widget) {
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
     }
 
     KeyedListModel<Row>& model_;
@@ -184,7 +162,9 @@ private:
     Update update_;
     Place place_;
     Focus focus_;
-    std::map<QString, Widget*> made_;
+    // The model's rows shown, when it repeats a key; else empty, and all are.
+    std::vector<int> firsts_;
+    QivRowsInSightEngine engine_;
 };
 
 // A plain list of values as a KeyedListModel for QivRowsInSight: each value

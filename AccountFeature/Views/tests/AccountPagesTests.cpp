@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace qiv {
@@ -762,6 +764,49 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     ASSERT_TRUE(model->dialogs().state().modal);
     EXPECT_EQ(model->dialogs().state().modal->kind, AccountModal::Kind::ConfirmKick);
     EXPECT_EQ(model->dialogs().state().modal->device->deviceId, "d-phone");
+}
+
+// Two devices that share an id are one row; a reload with five other
+// devices then shows those five and nothing of the rows before.
+TEST_F(AccountPagesTest, TwoDevicesSharingAnIdThenFiveNewLeaveNoRowBehind) {
+    start();
+    const auto device = [this](const std::string& id, const std::string& name) {
+        Device one;
+        one.deviceId = id;
+        one.platform = "windows";
+        one.model = name;
+        one.osVersion = "11";
+        one.appVersion = "1.4.0";
+        one.lastActiveAt = clock.now();
+        return one;
+    };
+    const auto shownRows = [](QWidget& page) {
+        std::vector<QWidget*> rows;
+        for (QWidget* row : page.findChildren<QWidget*>())
+            if (row->objectName().startsWith(QStringLiteral("device-row-")) && row->isVisible()) rows.push_back(row);
+        std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        std::vector<QString> names;
+        for (QWidget* row : rows) names.push_back(labelText(*row, "device-name"));
+        return names;
+    };
+    DeviceList list;
+    list.deviceLimit = 10;
+    list.devices = {device("d-a", "甲"), device("d-twin", "第一台"), device("d-twin", "第二台")};
+    account.devices = list;
+    auto page = makePage(DesignFrame::M28);
+    page->resize(900, 640);
+    page->show();
+    finish();
+    EXPECT_EQ(shownRows(*page), (std::vector<QString>{"甲", "第一台"})) << "a repeated id is shown once, the first";
+    showAndGrab(*page, QStringLiteral("devices-shared-id"));
+
+    list.devices = {device("d-1", "一"), device("d-2", "二"), device("d-3", "三"), device("d-4", "四"),
+                    device("d-5", "五")};
+    account.devices = list;
+    runTask(model->devices().load());
+    finish();
+    EXPECT_EQ(shownRows(*page), (std::vector<QString>{"一", "二", "三", "四", "五"}));
+    showAndGrab(*page, QStringLiteral("devices-shared-id-then-five"));
 }
 
 // A device names itself: whatever it says, its row keeps to the page, its

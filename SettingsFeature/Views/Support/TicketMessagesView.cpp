@@ -26,10 +26,21 @@ namespace {
 constexpr double ticketMessagesBubbleRadius = 12;
 constexpr int ticketMessagesLineStep = 40;
 
+QString ticketMessagesKey(int index) {
+    return QString::number(index);
+}
+
 }  // namespace
 
 TicketMessagesView::TicketMessagesView(std::vector<OperationsTicketMessage> messages, QWidget* parent)
-    : QAbstractScrollArea(parent), messages_(std::move(messages)), heights_(messages_.size(), -1) {
+    : QAbstractScrollArea(parent),
+      messages_(std::move(messages)),
+      heights_(messages_.size(), -1),
+      engine_(
+          *viewport(), [this] { return inSight(); },
+          [this](const QivRowsInSightEngine::Row& row, QWidget* parent) { return makeBubble(row.index, parent); }) {
+    engine_.setFocusOf([](QWidget&) -> QWidget* { return nullptr; });
+    engine_.setKeyboardHome(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -45,8 +56,7 @@ TicketMessagesView::TicketMessagesView(std::vector<OperationsTicketMessage> mess
 }
 
 QWidget* TicketMessagesView::bubble(int index) const {
-    const auto found = made_.find(index);
-    return found == made_.end() ? nullptr : found->second;
+    return engine_.widget(ticketMessagesKey(index));
 }
 
 void TicketMessagesView::scrollToMessage(int index) {
@@ -56,12 +66,15 @@ void TicketMessagesView::scrollToMessage(int index) {
     scrollBy(0);
 }
 
-QWidget* TicketMessagesView::make(int index) const {
-    if (QWidget* kept = bubble(index)) return kept;
+QWidget* TicketMessagesView::make(int index) {
+    return engine_.obtain({ticketMessagesKey(index), index, {}});
+}
+
+QWidget* TicketMessagesView::makeBubble(int index, QWidget* parent) const {
     const OperationsTicketMessage& message = messages_[std::size_t(index)];
     const bool fromSupport = message.role.kind() == OperationsTicketMessage::Role::Kind::Support;
     auto* bubble = new AboutSurface(fromSupport ? QivColors::Background::brandTint : QivColors::Background::page,
-                                    ticketMessagesBubbleRadius, viewport());
+                                    ticketMessagesBubbleRadius, parent);
     bubble->setObjectName(QStringLiteral("ticketMessage-") + QString::number(index));
     auto* lines = new QVBoxLayout(bubble);
     lines->setContentsMargins(inset, inset, inset, inset);
@@ -77,7 +90,6 @@ QWidget* TicketMessagesView::make(int index) const {
     qivForeground(*text, QivColors::Text::primary);
     text->setObjectName(QStringLiteral("ticketMessageText"));
     lines->addWidget(text);
-    made_.emplace(index, bubble);
     return bubble;
 }
 
@@ -130,32 +142,24 @@ void TicketMessagesView::keepToEnd() {
 }
 
 void TicketMessagesView::place() {
-    const int view = viewport()->height();
-    const int width = viewport()->width();
-    std::map<int, QWidget*> shown;
-    int y = -offset_;
-    for (int i = top_; i < count() && y < view; ++i) {
-        const int height = heightOf(i);
-        QWidget* bubble = make(i);
-        made_.erase(i);
-        shown.emplace(i, bubble);
-        bubble->setGeometry(0, y, width, height);
-        bubble->show();
-        y += height + spacing;
-    }
-    // What left the view goes: hidden and out at once, deleted on the next turn.
-    QWidget* focused = QApplication::focusWidget();
-    for (auto& [index, bubble] : made_) {
-        if (focused && bubble->isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
-        bubble->hide();
-        bubble->setParent(nullptr);
-        bubble->deleteLater();
-    }
-    made_ = std::move(shown);
+    engine_.place();
     const int fraction = count() == 0 ? 0 : offset_ * placeUnit / std::max(1, pitchOf(top_));
     syncing_ = true;
     verticalScrollBar()->setValue(top_ * placeUnit + std::min(fraction, placeUnit - 1));
     syncing_ = false;
+}
+
+std::vector<QivRowsInSightEngine::Row> TicketMessagesView::inSight() {
+    const int view = viewport()->height();
+    const int width = viewport()->width();
+    std::vector<QivRowsInSightEngine::Row> rows;
+    int y = -offset_;
+    for (int i = top_; i < count() && y < view; ++i) {
+        const int height = heightOf(i);
+        rows.push_back({ticketMessagesKey(i), i, QRect(0, y, width, height)});
+        y += height + spacing;
+    }
+    return rows;
 }
 
 void TicketMessagesView::fromBar(int value) {

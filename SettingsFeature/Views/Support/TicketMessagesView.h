@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DesignKit/Views/QivRowsInSightEngine.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 
-#include <map>
 #include <vector>
 
 namespace qiv {
@@ -15,7 +15,8 @@ namespace qiv {
 // measured: the view stands on a message and an offset into it, and scrolling
 // measures only the messages it passes, so opening, scrolling and resizing
 // cost the same for five messages as for thousands, and a long ticket holds
-// its texts, not their widgets. A bubble that leaves the view goes. Keys:
+// its texts, not their widgets. A bubble that leaves the view goes
+// (QivRowsInSightEngine), the keyboard it held to the view. Keys:
 // the arrows, Page Up and Page Down scroll, Home and End go to either end.
 // The scroll bar carries the place (a message and how far into it, in
 // thousandths), so a rebuild can set it back. Main thread.
@@ -28,7 +29,7 @@ public:
     int count() const { return int(messages_.size()); }
     // The bubble of a message while it is made (in sight), else null.
     QWidget* bubble(int index) const;
-    int bubblesMade() const { return int(made_.size()); }
+    int bubblesMade() const { return engine_.made(); }
     // How many times a message was laid out to be measured, since the view was made.
     int measured() const { return measured_; }
     // Scrolls so the message's bubble starts at the top, or as near as the end allows.
@@ -45,7 +46,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* make(int index) const;
+    QWidget* make(int index);
+    QWidget* makeBubble(int index, QWidget* parent) const;
+    std::vector<QivRowsInSightEngine::Row> inSight();
     int heightOf(int index);
     int pitchOf(int index);
     void scrollBy(int pixels);
@@ -61,7 +64,7 @@ private:
     int top_ = 0;
     int offset_ = 0;
     bool syncing_ = false;
-    mutable std::map<int, QWidget*> made_;
+    QivRowsInSightEngine engine_;
 };
 
 }  // namespace qiv

@@ -9,6 +9,7 @@
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/HostileTexts.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
@@ -81,6 +82,8 @@ protected:
         page = std::make_unique<MessagesPageView>(model, stacked, clock);
         page->resize(size);
         page->show();
+        // A window not yet exposed paints nothing, and the rows count their layouts as they paint.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), test::patienceMs));
         messagesPageTestSettle();
         page->rebuildNow();
     }

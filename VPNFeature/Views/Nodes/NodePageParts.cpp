@@ -141,7 +141,9 @@ void NodePageChip::paintEvent(QPaintEvent*) {
 
 // ---- chip rows
 
-NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(parent), make_(std::move(make)) {
+NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(parent), make_(std::move(make)), column_(new QWidget), engine_(*column_, [this] { return inSight(); }, [this](const QivRowsInSightEngine::Row& row, QWidget* parent) -> QWidget* {
+          return make_(chips_[std::size_t(row.index)], parent);
+      }) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -150,8 +152,12 @@ NodePageChipRows::NodePageChipRows(Make make, QWidget* parent) : QScrollArea(par
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    column_ = new QWidget;
     setWidget(column_);
+    engine_.setLocate([this](const QString& id) -> std::optional<QivRowsInSightEngine::Row> {
+        for (std::size_t i = 0; i < chips_.size(); ++i)
+            if (chips_[i].id == id) return QivRowsInSightEngine::Row{id, int(i), chipRect(i)};
+        return std::nullopt;
+    });
     // The scroll area fills what it holds; the card shows through instead.
     column_->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
@@ -176,17 +182,10 @@ void NodePageChipRows::setChips(std::vector<Chip> chips) {
     // The chips whose id went or whose title changed.
     std::map<QString, QString> titles;
     for (const Chip& chip : chips_) titles.emplace(chip.id, chip.title);
-    for (auto it = madeChips_.begin(); it != madeChips_.end();) {
-        const auto found = titles.find(it->first);
-        if (found != titles.end() && found->second == it->second->text()) {
-            ++it;
-            continue;
-        }
-        it->second->hide();
-        it->second->setParent(nullptr);
-        it->second->deleteLater();
-        it = madeChips_.erase(it);
-    }
+    engine_.retireUnless([&titles](const QString& id, QWidget& made) {
+        const auto found = titles.find(id);
+        return found != titles.end() && found->second == static_cast<QAbstractButton&>(made).text();
+    });
     flowWidth_ = -1;
     updateGeometry();
     place();
@@ -194,14 +193,12 @@ void NodePageChipRows::setChips(std::vector<Chip> chips) {
 
 std::vector<QAbstractButton*> NodePageChipRows::made() const {
     std::vector<QAbstractButton*> inOrder;
-    for (const Chip& chip : chips_)
-        if (QAbstractButton* made = this->chip(chip.id)) inOrder.push_back(made);
+    for (QWidget* made : engine_.inOrder()) inOrder.push_back(static_cast<QAbstractButton*>(made));
     return inOrder;
 }
 
 QAbstractButton* NodePageChipRows::chip(const QString& id) const {
-    const auto found = madeChips_.find(id);
-    return found == madeChips_.end() ? nullptr : found->second;
+    return static_cast<QAbstractButton*>(engine_.widget(id));
 }
 
 int NodePageChipRows::rowsHeight(int rows) {
@@ -250,6 +247,14 @@ void NodePageChipRows::flow(int width) {
 }
 
 void NodePageChipRows::place() {
+    engine_.place();
+}
+
+QRect NodePageChipRows::chipRect(std::size_t index) const {
+    return {at_[index], QSize(widths_[index], int(NodePageChip::height))};
+}
+
+std::vector<QivRowsInSightEngine::Row> NodePageChipRows::inSight() {
     const int width = viewport()->width();
     if (width != flowWidth_) flow(width);
     column_->resize(width, rowsHeight(rows()));
@@ -257,43 +262,13 @@ void NodePageChipRows::place() {
     const int top = verticalScrollBar()->value();
     const int firstRow = std::max(0, top / pitch - 1);
     const int lastRow = std::min(rows() - 1, (top + viewport()->height()) / pitch + 1);
-    std::map<QString, QAbstractButton*> next;
-    std::vector<std::pair<std::size_t, QAbstractButton*>> shown;
+    std::vector<QivRowsInSightEngine::Row> shown;
     for (int row = firstRow; row <= lastRow; ++row) {
         const std::size_t end = row + 1 < rows() ? std::size_t(rowStarts_[std::size_t(row) + 1]) : chips_.size();
-        for (std::size_t i = std::size_t(rowStarts_[std::size_t(row)]); i < end; ++i) {
-            const Chip& value = chips_[i];
-            QAbstractButton* made = chip(value.id);
-            if (made)
-                madeChips_.erase(value.id);
-            else
-                made = make_(value, column_);
-            next.emplace(value.id, made);
-            shown.emplace_back(i, made);
-        }
+        for (std::size_t i = std::size_t(rowStarts_[std::size_t(row)]); i < end; ++i)
+            shown.push_back({chips_[i].id, int(i), chipRect(i)});
     }
-    // The keyboard's chip stays wherever it went.
-    QWidget* focused = QApplication::focusWidget();
-    for (auto& [id, made] : madeChips_) {
-        if (focused && (made == focused || made->isAncestorOf(focused))) {
-            for (std::size_t i = 0; i < chips_.size(); ++i)
-                if (chips_[i].id == id) shown.emplace_back(i, made);
-            next.emplace(id, made);
-            continue;
-        }
-        made->hide();
-        made->setParent(nullptr);
-        made->deleteLater();
-    }
-    madeChips_ = std::move(next);
-    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QWidget* previous = nullptr;
-    for (const auto& [index, made] : shown) {
-        made->setGeometry(QRect(at_[index], QSize(widths_[index], int(NodePageChip::height))));
-        made->setVisible(true);
-        if (previous) QWidget::setTabOrder(previous, made);
-        previous = made;
-    }
+    return shown;
 }
 
 void NodePageChipRows::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignKit/Tokens/QivColorToken.h"
+#include "DesignKit/Views/QivRowsInSightEngine.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
@@ -83,9 +84,8 @@ protected:
 // rows scroll in it, and only the chips of the rows in sight
 // (and one row beyond each edge, so the keyboard can move on) are made, so a
 // list of thousands costs its titles' widths, not their widgets. A chip
-// kept in sight stays; the one holding the keyboard stays wherever it is. A
-// chip that goes is hidden and deleted on the next turn, as its press may
-// have led here.
+// kept in sight stays; the one holding the keyboard stays wherever it is
+// (QivRowsInSightEngine).
 class NodePageChipRows final : public QScrollArea {
 public:
     struct Chip {
@@ -124,6 +124,8 @@ protected:
 private:
     void flow(int width);
     void place();
+    std::vector<QivRowsInSightEngine::Row> inSight();
+    QRect chipRect(std::size_t index) const;
     static int rowsHeight(int rows);
 
     Make make_;
@@ -133,8 +135,8 @@ private:
     std::vector<QPoint> at_;
     std::vector<int> rowStarts_;
     int flowWidth_ = -1;
-    QWidget* column_ = nullptr;
-    std::map<QString, QAbstractButton*> madeChips_;
+    QWidget* column_;
+    QivRowsInSightEngine engine_;
 };
 
 // Grey cells in the flexible grid where the items will be.

@@ -8,6 +8,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivRowsInSightEngine.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Presentation/ProvincePagePresentation.h"
 #include "VPNFeature/VPNStrings.h"
@@ -133,121 +134,78 @@ QivElidedLabel* provincePageLine(const QivTextStyle& style, QivColorToken colour
 }  // namespace
 
 // The province cards in three flexible columns. A double click and the
-// context menu work on every card, also on one that takes no clicks.
-// The province cards in three flexible columns. The grid is as high as all
-// its rows, but a card's widget is made only while its row is in sight of the
-// scroll area (and one row beyond each edge, so the keyboard can move on) and
-// goes when it scrolls away, so the page costs the same for a few provinces
-// as for thousands. A card kept in sight follows its fields in place; the one
-// holding the keyboard stays wherever it is; Tab goes from card to card in
-// the grid's order. A card that goes is hidden and deleted on the next turn,
-// as its press may have led here.
+// context menu work on every card, also on one that takes no clicks. The grid
+// is as high as all its rows, but a card's widget is made only while its row
+// is in sight of the scroll area (and one row beyond each edge, so the
+// keyboard can move on) and goes when it scrolls away, so the page costs the
+// same for a few provinces as for thousands (QivRowsInSightEngine: the one
+// holding the keyboard stays wherever it is, Tab goes from card to card in
+// the grid's order). A card kept in sight follows its fields in place.
 class ProvincePageView::Grid final : public QWidget {
 public:
     using Make = std::function<ProvinceCard*(const ProvinceCard::Fields&, QWidget* parent)>;
 
-    Grid(ProvincePageView& page, QScrollArea& scroll, Make make) : page_(page), scroll_(scroll), make_(std::move(make)) {
+    Grid(ProvincePageView& page, QScrollArea& scroll, Make make)
+        : page_(page),
+          scroll_(scroll),
+          make_(std::move(make)),
+          engine_(
+              *this, [this] { return inSight(); },
+              [this](const QivRowsInSightEngine::Row& row, QWidget* parent) -> QWidget* {
+                  ProvinceCard* card = make_(fields_[std::size_t(row.index)], parent);
+                  card->installEventFilter(this);
+                  return card;
+              }) {
         setObjectName(QStringLiteral("provinces"));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.setLocate([this](const QString& key) -> std::optional<QivRowsInSightEngine::Row> {
+            const std::optional<std::size_t> at = indexOf(key.toStdString());
+            if (!at) return std::nullopt;
+            return QivRowsInSightEngine::Row{key, int(*at), cell(*at)};
+        });
+        engine_.follow(scroll_);
     }
 
     int count() const { return int(fields_.size()); }
     // The cards made now, in grid order.
     std::vector<ProvinceCard*> cards() const {
         std::vector<ProvinceCard*> made;
-        for (const ProvinceCard::Fields& fields : fields_)
-            if (ProvinceCard* card = this->card(fields.province.provinceCode)) made.push_back(card);
+        for (QWidget* card : engine_.inOrder()) made.push_back(static_cast<ProvinceCard*>(card));
         return made;
     }
     ProvinceCard* card(const std::string& code) const {
-        const auto found = made_.find(code);
-        return found == made_.end() ? nullptr : found->second;
+        return static_cast<ProvinceCard*>(engine_.widget(QString::fromStdString(code)));
     }
     // The cell of a province in the grid; empty when it is not listed.
     QRect cellOf(const std::string& code) const {
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i].province.provinceCode == code) return FlexibleGrid{}.cell(int(i), width(), int(cellHeight));
-        return {};
+        const std::optional<std::size_t> at = indexOf(code);
+        return at ? cell(*at) : QRect();
     }
 
     void setFields(std::vector<ProvinceCard::Fields> fields) {
         fields_ = std::move(fields);
-        // Updating a card can move the keyboard and with it the grid, which
-        // places the cards anew: nothing of the cards' map is held across a
-        // call out.
-        std::map<std::string, ProvinceCard::Fields> wanted;
-        for (const ProvinceCard::Fields& each : fields_) wanted.emplace(each.province.provinceCode, each);
-        std::vector<ProvinceCard*> gone;
-        std::vector<std::pair<ProvinceCard*, ProvinceCard::Fields>> kept;
-        for (auto it = made_.begin(); it != made_.end();) {
-            const auto found = wanted.find(it->first);
-            if (found == wanted.end()) {
-                gone.push_back(it->second);
-                it = made_.erase(it);
-                continue;
-            }
-            kept.emplace_back(it->second, found->second);
-            ++it;
-        }
-        for (ProvinceCard* card : gone) retire(card);
-        for (const auto& [card, each] : kept) card->setFields(each);
+        // The cards of provinces that went go; the others follow their fields
+        // once the made cards are settled (updating a card can move the
+        // keyboard and with it the grid).
+        std::map<QString, ProvinceCard::Fields> wanted;
+        for (const ProvinceCard::Fields& each : fields_)
+            wanted.emplace(QString::fromStdString(each.province.provinceCode), each);
+        std::vector<std::pair<QString, ProvinceCard::Fields>> kept;
+        engine_.retireUnless([&](const QString& key, QWidget&) {
+            const auto found = wanted.find(key);
+            if (found == wanted.end()) return false;
+            kept.emplace_back(key, found->second);
+            return true;
+        });
+        for (const auto& [key, each] : kept)
+            if (QWidget* card = engine_.widget(key)) static_cast<ProvinceCard&>(*card).setFields(each);
         place();
     }
 
     // Makes, places and drops the cards for what the scroll area shows now.
-    void place() {
-        const FlexibleGrid grid;
-        const int pitch = int(cellHeight) + grid.spacing;
-        QWidget* port = scroll_.viewport();
-        const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
-        const int rows = (count() + grid.columns - 1) / grid.columns;
-        const int firstRow = std::max(0, top / pitch - 1);
-        const int lastRow = std::min(rows - 1, (top + port->height()) / pitch + 1);
-        std::map<std::size_t, ProvinceCard*> byIndex;
-        std::map<std::string, ProvinceCard*> next;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const std::size_t start = std::size_t(row) * std::size_t(grid.columns);
-            const std::size_t end = std::min(fields_.size(), start + std::size_t(grid.columns));
-            for (std::size_t i = start; i < end; ++i) {
-                const std::string& code = fields_[i].province.provinceCode;
-                ProvinceCard* card = take(code);
-                if (!card) {
-                    card = make_(fields_[i], this);
-                    card->installEventFilter(this);
-                }
-                next.emplace(code, card);
-                byIndex.emplace(i, card);
-            }
-        }
-        // The keyboard's card stays wherever it went.
-        QWidget* focused = QApplication::focusWidget();
-        for (auto it = made_.begin(); it != made_.end();) {
-            const bool holds = focused && (it->second == focused || it->second->isAncestorOf(focused));
-            std::optional<std::size_t> at;
-            for (std::size_t i = 0; holds && i < fields_.size() && !at; ++i)
-                if (fields_[i].province.provinceCode == it->first) at = i;
-            if (!at) {
-                ++it;
-                continue;
-            }
-            byIndex.emplace(*at, it->second);
-            next.emplace(it->first, it->second);
-            it = made_.erase(it);
-        }
-        for (auto& [code, card] : made_) retire(card);
-        made_ = std::move(next);
-        QWidget* previous = nullptr;
-        for (auto& [index, card] : byIndex) {
-            card->setGeometry(grid.cell(int(index), width(), int(cellHeight)));
-            card->setVisible(true);
-            if (previous) QWidget::setTabOrder(previous, card);
-            previous = card;
-        }
-    }
+    void place() { engine_.place(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override { return FlexibleGrid{}.height(count(), int(cellHeight)); }
@@ -257,10 +215,6 @@ public:
 protected:
     // A disabled card handles no event itself but its filters still see them.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport()) {
-            if (event->type() == QEvent::Resize) place();
-            return QWidget::eventFilter(watched, event);
-        }
         auto* card = qobject_cast<ProvinceCard*>(watched);
         if (!card) return QWidget::eventFilter(watched, event);
         switch (event->type()) {
@@ -278,28 +232,36 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void moveEvent(QMoveEvent*) override { place(); }
-
 private:
-    ProvinceCard* take(const std::string& code) {
-        const auto found = made_.find(code);
-        if (found == made_.end()) return nullptr;
-        ProvinceCard* card = found->second;
-        made_.erase(found);
-        return card;
+    std::vector<QivRowsInSightEngine::Row> inSight() const {
+        const FlexibleGrid grid;
+        const int pitch = int(cellHeight) + grid.spacing;
+        QWidget* port = scroll_.viewport();
+        const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
+        const int rows = (count() + grid.columns - 1) / grid.columns;
+        const int firstRow = std::max(0, top / pitch - 1);
+        const int lastRow = std::min(rows - 1, (top + port->height()) / pitch + 1);
+        std::vector<QivRowsInSightEngine::Row> cells;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const std::size_t start = std::size_t(row) * std::size_t(grid.columns);
+            const std::size_t end = std::min(fields_.size(), start + std::size_t(grid.columns));
+            for (std::size_t i = start; i < end; ++i)
+                cells.push_back({QString::fromStdString(fields_[i].province.provinceCode), int(i), cell(i)});
+        }
+        return cells;
     }
-    static void retire(ProvinceCard* card) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
+    QRect cell(std::size_t index) const { return FlexibleGrid{}.cell(int(index), width(), int(cellHeight)); }
+    std::optional<std::size_t> indexOf(const std::string& code) const {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].province.provinceCode == code) return i;
+        return std::nullopt;
     }
 
     ProvincePageView& page_;
     QScrollArea& scroll_;
     Make make_;
     std::vector<ProvinceCard::Fields> fields_;
-    std::map<std::string, ProvinceCard*> made_;
+    QivRowsInSightEngine engine_;
 };
 
 ProvincePageView::ProvincePageView(VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivRowsInSightEngine.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
@@ -59,10 +60,9 @@ QivElidedLabel* serverListLabel(const QString& text, const QivTextStyle& style, 
 // as high as all its rows, but a card's widget is made only while its row is
 // in sight of the scroll area (and one row beyond each edge, so the keyboard
 // can move on) and goes when it scrolls away, so the page costs the same for
-// a handful of servers as for thousands. A card kept in sight follows its
-// tile in place; the one holding the keyboard stays wherever it is; Tab goes
-// from card to card in the grid's order. A card that goes is hidden and
-// deleted on the next turn, as its press may have led here.
+// a handful of servers as for thousands (QivRowsInSightEngine: the one
+// holding the keyboard stays wherever it is, Tab goes from card to card in
+// the grid's order). A card kept in sight follows its tile in place.
 class ServerListPageView::Grid final : public QWidget {
 public:
     using Tile = ServerListPresentation::Tile;
@@ -70,27 +70,35 @@ public:
     using Update = std::function<void(ServerTile&, const Tile&)>;
 
     Grid(QScrollArea& scroll, Make make, Update update, QWidget* parent)
-        : QWidget(parent), scroll_(scroll), make_(std::move(make)), update_(std::move(update)) {
+        : QWidget(parent),
+          scroll_(scroll),
+          make_(std::move(make)),
+          update_(std::move(update)),
+          engine_(
+              *this, [this] { return inSight(); },
+              [this](const QivRowsInSightEngine::Row& row, QWidget* parent) -> QWidget* {
+                  return make_(tiles_[std::size_t(row.index)], parent);
+              }) {
         setObjectName(QStringLiteral("grid"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-        scroll_.viewport()->installEventFilter(this);
+        engine_.setLocate([this](const QString& key) -> std::optional<QivRowsInSightEngine::Row> {
+            const std::optional<std::size_t> at = indexOf(key.toStdString());
+            if (!at) return std::nullopt;
+            return QivRowsInSightEngine::Row{key, int(*at), cell(*at, width())};
+        });
+        engine_.follow(scroll_);
     }
 
     // The cards made now, in grid order.
     std::vector<ServerTile*> cards() const {
         std::vector<ServerTile*> made;
-        for (const Tile& tile : tiles_) {
-            const auto found = made_.find(tile.id());
-            if (found != made_.end()) made.push_back(found->second);
-        }
+        for (QWidget* card : engine_.inOrder()) made.push_back(static_cast<ServerTile*>(card));
         return made;
     }
     ServerTile* card(const std::string& id) const {
-        const auto found = made_.find(id);
-        return found == made_.end() ? nullptr : found->second;
+        return static_cast<ServerTile*>(engine_.widget(QString::fromStdString(id)));
     }
 
     void setTiles(std::vector<Tile> tiles) {
@@ -109,34 +117,28 @@ public:
             rowHeights_.push_back(rowHeight);
             top += rowHeight + grid.spacing;
         }
-        // The cards of tiles that went, or whose fields changed. Updating a
-        // card can move the keyboard and with it the grid, which places the
-        // cards anew: nothing of the cards' map is held across a call out.
-        std::map<std::string, Tile> wanted;
-        for (const Tile& tile : tiles_) wanted.emplace(tile.id(), tile);
-        std::vector<ServerTile*> gone;
-        std::vector<std::pair<ServerTile*, Tile>> changed;
-        for (auto it = made_.begin(); it != made_.end();) {
-            const auto found = wanted.find(it->first);
-            if (found == wanted.end()) {
-                gone.push_back(it->second);
-                it = made_.erase(it);
-                continue;
-            }
-            if (!(it->second->fields() == found->second)) changed.emplace_back(it->second, found->second);
-            ++it;
-        }
-        for (ServerTile* card : gone) retire(card);
-        for (const auto& [card, tile] : changed) update_(*card, tile);
+        // The cards of tiles that went go; those whose fields changed follow
+        // them once the made cards are settled (updating a card can move the
+        // keyboard and with it the grid).
+        std::map<QString, Tile> wanted;
+        for (const Tile& tile : tiles_) wanted.emplace(QString::fromStdString(tile.id()), tile);
+        std::vector<std::pair<QString, Tile>> changed;
+        engine_.retireUnless([&](const QString& key, QWidget& card) {
+            const auto found = wanted.find(key);
+            if (found == wanted.end()) return false;
+            if (!(static_cast<ServerTile&>(card).fields() == found->second)) changed.emplace_back(key, found->second);
+            return true;
+        });
+        for (const auto& [key, tile] : changed)
+            if (QWidget* card = engine_.widget(key)) update_(static_cast<ServerTile&>(*card), tile);
         updateGeometry();
         place();
     }
 
     // The cell of a tile in the grid; empty when it is not listed.
     QRect cellOf(const std::string& id) const {
-        for (std::size_t i = 0; i < tiles_.size(); ++i)
-            if (tiles_[i].id() == id) return cell(i, width());
-        return {};
+        const std::optional<std::size_t> at = indexOf(id);
+        return at ? cell(*at, width()) : QRect();
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -150,7 +152,10 @@ public:
     }
 
     // Makes, places and drops the cards for what the scroll area shows now.
-    void place() {
+    void place() { engine_.place(); }
+
+private:
+    std::vector<QivRowsInSightEngine::Row> inSight() const {
         const FlexibleGrid grid;
         QWidget* port = scroll_.viewport();
         const int top = port->isAncestorOf(this) ? mapFrom(port, QPoint(0, 0)).y() : 0;
@@ -161,52 +166,15 @@ public:
         const int rows = int(rowTops_.size());
         const int firstRow = std::max(0, int(firstIn - rowTops_.begin()) - 2);
         const int lastRow = std::min(rows - 1, int(lastIn - rowTops_.begin()));
-        std::map<std::size_t, ServerTile*> byIndex;
-        std::map<std::string, ServerTile*> next;
+        std::vector<QivRowsInSightEngine::Row> cells;
         for (int row = firstRow; row <= lastRow; ++row) {
             const std::size_t start = std::size_t(row) * std::size_t(grid.columns);
             const std::size_t end = std::min(tiles_.size(), start + std::size_t(grid.columns));
-            for (std::size_t i = start; i < end; ++i) {
-                const Tile& tile = tiles_[i];
-                ServerTile* card = take(tile.id());
-                if (!card) card = make_(tile, this);
-                next.emplace(tile.id(), card);
-                byIndex.emplace(i, card);
-            }
+            for (std::size_t i = start; i < end; ++i)
+                cells.push_back({QString::fromStdString(tiles_[i].id()), int(i), cell(i, width())});
         }
-        // The keyboard's card stays wherever it went.
-        QWidget* focused = QApplication::focusWidget();
-        for (auto it = made_.begin(); it != made_.end();) {
-            const bool holds = focused && (it->second == focused || it->second->isAncestorOf(focused));
-            const std::optional<std::size_t> at = holds ? indexOf(it->first) : std::nullopt;
-            if (!at) {
-                ++it;
-                continue;
-            }
-            byIndex.emplace(*at, it->second);
-            next.emplace(it->first, it->second);
-            it = made_.erase(it);
-        }
-        for (auto& [id, card] : made_) retire(card);
-        made_ = std::move(next);
-        QWidget* previous = nullptr;
-        for (auto& [index, card] : byIndex) {
-            card->setGeometry(cell(index, width()));
-            card->setVisible(true);
-            if (previous) QWidget::setTabOrder(previous, card);
-            previous = card;
-        }
+        return cells;
     }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void moveEvent(QMoveEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_.viewport() && event->type() == QEvent::Resize) place();
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
     QRect cell(std::size_t index, int width) const {
         const FlexibleGrid grid;
         const std::size_t row = index / std::size_t(grid.columns);
@@ -219,18 +187,6 @@ private:
             if (tiles_[i].id() == id) return i;
         return std::nullopt;
     }
-    ServerTile* take(const std::string& id) {
-        const auto found = made_.find(id);
-        if (found == made_.end()) return nullptr;
-        ServerTile* card = found->second;
-        made_.erase(found);
-        return card;
-    }
-    static void retire(ServerTile* card) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
-    }
 
     QScrollArea& scroll_;
     Make make_;
@@ -238,7 +194,7 @@ private:
     std::vector<Tile> tiles_;
     std::vector<int> rowTops_;
     std::vector<int> rowHeights_;
-    std::map<std::string, ServerTile*> made_;
+    QivRowsInSightEngine engine_;
 };
 
 // ---- the page
