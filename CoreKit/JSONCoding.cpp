@@ -143,9 +143,11 @@ std::optional<unsigned> jsonHex4(std::string_view text, std::size_t at) {
     return value;
 }
 
-// The length of the well-formed UTF-8 sequence at `at` (no overlong form, no
-// surrogate, nothing past U+10FFFF), or 0.
-std::size_t jsonUTF8Length(std::string_view text, std::size_t at) {
+// The UTF-8 sequence at `at`: its length when it is well formed (no overlong
+// form, no surrogate, nothing past U+10FFFF), else 0 with `bad` the length of
+// its maximal subpart (the longest start of a well-formed sequence there, at
+// least one byte), which a browser reads as one U+FFFD.
+std::size_t jsonUTF8Length(std::string_view text, std::size_t at, std::size_t& bad) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
@@ -160,19 +162,21 @@ std::size_t jsonUTF8Length(std::string_view text, std::size_t at) {
         length = 4;
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
     }
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = at + 2; i < at + length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
+    std::size_t sound = 1;
+    if (length > 0 && at + 1 < text.size() && byte(at + 1) >= low && byte(at + 1) <= high) {
+        sound = 2;
+        while (sound < length && at + sound < text.size() && byte(at + sound) >= 0x80 && byte(at + sound) <= 0xBF)
+            ++sound;
+    }
+    if (length > 0 && sound == length) return length;
+    bad = sound;
+    return 0;
 }
 
 // The text with each badly written piece of a string (an escaped surrogate
-// without its pair, bytes that are not UTF-8) replaced by U+FFFD, as a browser
-// reads it; none when nothing needed it.
+// without its pair, each maximal subpart of bytes that are not UTF-8) replaced
+// by one U+FFFD, as a browser reads it; none when nothing needed it.
 std::optional<std::string> repairStrings(std::string_view text) {
     std::string repaired;
     std::size_t flushed = 0;
@@ -214,10 +218,11 @@ std::optional<std::string> repairStrings(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t length = jsonUTF8Length(text, i);
+        std::size_t bad = 0;
+        const std::size_t length = jsonUTF8Length(text, i, bad);
         if (length == 0) {
-            replace(i, 1, jsonReplacementBytes);
-            ++i;
+            replace(i, bad, jsonReplacementBytes);
+            i += bad;
             continue;
         }
         i += length;

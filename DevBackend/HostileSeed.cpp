@@ -38,6 +38,14 @@ std::string chains(std::size_t count) {
     return text;
 }
 
+// A device's name of a dozen colour emoji, unlike its neighbours': a page of
+// them draws hundreds of different glyphs.
+std::string emojiName(std::size_t i) {
+    std::string text;
+    for (std::size_t k = 0; k < 12; ++k) text += utf8(U'\U0001F300' + char32_t((i * 5 + k * 71) % 0x350));
+    return text;
+}
+
 std::string numbered(std::size_t i) {
     std::string digits = std::to_string(i);
     return std::string(5 - std::min<std::size_t>(5, digits.size()), '0') + digits;
@@ -126,7 +134,7 @@ void seedAccount(DevBackend::State& state, Account& account) {
         Device device;
         device.id = "hostile-" + account.uid + "-" + numbered(i);
         device.uid = account.uid;
-        device.model = name(i, "设备");
+        device.model = i >= 1 && i <= 5 ? name(i, "设备") : emojiName(i);
         device.osVersion = "14.5";
         device.appVersion = "1.4.0";
         device.platform = i % 2 ? "windows" : "macos";

@@ -28,9 +28,10 @@ void writeLoneSurrogates(std::string& reply);
 // servers each in a city of its own, and pages as long as the lists. Expects
 // the fixtures read.
 void seedContent(DevBackend::State& state);
-// A new account's thousands of devices and its tickets: 300 messages of more
-// colour emoji than the client's bound keeps, keycaps, joined chains and a
-// lone surrogate.
+// A new account's thousands of devices, each named in a dozen colour emoji
+// unlike its neighbours' (but for the other hostile names), and its tickets:
+// 300 messages of more colour emoji than the client's bound keeps, keycaps,
+// joined chains and a lone surrogate.
 void seedAccount(DevBackend::State& state, Account& account);
 
 }  // namespace qiv::devbackend::hostile

@@ -549,9 +549,17 @@ TEST(JSONCodingRepair, ABadStringCostsOnlyItsBadPiece) {
         {"a whole pair", R"([{"a":"\ud83d\ude00"}])", {"\xF0\x9F\x98\x80"}},
         {"an escaped backslash before u", R"([{"a":"\\ud83d"}])", {"\\ud83d"}},
         {"a stray continuation byte", "[{\"a\":\"a\x80" "b\"},{\"a\":\"ok\"}]", {"a" + replacement + "b", "ok"}},
-        {"a cut sequence", "[{\"a\":\"\xE6\xB1\"}]", {replacement + replacement}},
+        // Each maximal subpart of bad bytes (the longest start of a sound sequence, or one byte) reads as one U+FFFD.
+        {"a sequence cut by its closing quote", "[{\"a\":\"\xE6\xB1\"}]", {replacement}},
+        {"a four-byte sequence cut by its closing quote", "[{\"a\":\"\xF0\x9F\x98\"},{\"a\":\"ok\"}]",
+         {replacement, "ok"}},
+        {"a sequence cut by a letter", "[{\"a\":\"\xE6\xB1x\xF0\x9Fy\"}]", {replacement + "x" + replacement + "y"}},
+        {"a cut sequence then a sound one", "[{\"a\":\"\xE6\xB1\xE6\xB1\x89\"}]", {replacement + "\xE6\xB1\x89"}},
         {"an overlong slash", "[{\"a\":\"\xC0\xAF\"}]", {replacement + replacement}},
+        {"an overlong four-byte start", "[{\"a\":\"\xF0\x80\x80\"}]", {replacement + replacement + replacement}},
+        {"past U+10FFFF", "[{\"a\":\"\xF4\x90\x80\x80\"}]", {replacement + replacement + replacement + replacement}},
         {"a surrogate in UTF-8", "[{\"a\":\"\xED\xA0\x80\"}]", {replacement + replacement + replacement}},
+        {"bytes never in UTF-8", "[{\"a\":\"\xFF\xFE\xF5\"}]", {replacement + replacement + replacement}},
         {"sound CJK and emoji", "[{\"a\":\"\xE6\xB1\x89\xF0\x9F\x98\x80\"}]", {"\xE6\xB1\x89\xF0\x9F\x98\x80"}},
     };
     for (const auto& row : rows) {

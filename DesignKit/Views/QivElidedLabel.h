@@ -15,7 +15,10 @@ namespace qiv {
 // name) and any text that must keep to one line, so a long one cannot widen a
 // page. The text is measured once per text and font and cut and laid out once
 // per width; a paint only draws the glyphs. Give it a bounded text: the
-// tooltip shows all of it. text() keeps the whole.
+// tooltip shows all of it. text() keeps the whole. A text holding colour
+// emoji is drawn piece by piece, each emoji from QivPictographs' cache, so a
+// label made again for the same text (a row that comes back into sight)
+// shapes none of them again.
 class QivElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -71,6 +74,9 @@ private:
     Line& measured() const;
     // The text cut to `width` and laid out.
     const Line& lineFor(int width) const;
+    // The text's pieces cut to `width`.
+    void cutPieces(Line& line, int width) const;
+    void setWholeInTooltip(bool cut) const;
 
     Options options_;
     mutable std::unique_ptr<Line> line_;

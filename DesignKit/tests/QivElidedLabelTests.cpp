@@ -1,4 +1,5 @@
 #include "CoreKit/BoundedText.h"
+#include "DesignKit/Painting/QivPictographs.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivElidedLabel.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -6,6 +7,8 @@
 #include "TestSupport/Patience.h"
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
@@ -276,6 +279,132 @@ TEST(QivElidedLabel, AnAlignmentSetAfterItWasDrawnMovesTheText) {
     EXPECT_GT(centred, left + 80);
     EXPECT_LT(centred, right - 80);
     showAndGrab(alone.window, QStringLiteral("elided-label-centred"));
+}
+
+// `count` colour emoji from `first` on, `step` code points apart.
+QString elidedLabelEmoji(char32_t first, int count, int step = 1) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const char32_t code = first + char32_t(i * step);
+        text += QString::fromUcs4(&code, 1);
+    }
+    return text;
+}
+
+// Pixels of a grab that are plainly coloured (not grey): colour emoji drawn.
+int elidedLabelColoured(const QImage& image) {
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() > 120 && c.value() > 60) ++coloured;
+        }
+    }
+    return coloured;
+}
+
+// A row of colour emoji names, made again as a list makes a row that comes
+// back into sight: drawn the same, in colour, with no emoji shaped again.
+TEST(QivElidedLabel, AnEmojiNameMadeAgainShapesNoEmojiAgain) {
+    const QString names[] = {
+        elidedLabelEmoji(U'\U0001F400', 12, 3),
+        QStringLiteral("张三的") + elidedLabelEmoji(U'\U0001F680', 6) + QStringLiteral(" 手机"),
+        QStringLiteral("1\uFE0F\u20E3 2\uFE0F\u20E3 ") + elidedLabelEmoji(U'\U0001F330', 8, 5),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QImage first;
+        int shapedBefore = 0;
+        for (int round = 0; round < 3; ++round) {
+            ElidedLabelRow line(name);
+            line.row.resize(420, 48);
+            line.row.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&line.row, test::patienceMs));
+            const QImage shot = line.label->grab().toImage();
+            EXPECT_EQ(line.label->shownText(), name) << "it fits";
+            EXPECT_GT(elidedLabelColoured(shot), 20) << "drawn in colour";
+            if (round == 0) {
+                showAndGrab(line.row, QStringLiteral("elided-label-emoji-") + QString::number(&name - names));
+                first = shot;
+                shapedBefore = QivPictographs::shapings();
+                continue;
+            }
+            EXPECT_EQ(QivPictographs::shapings(), shapedBefore) << "round " << round;
+            EXPECT_EQ(shot, first) << "drawn as the first time";
+        }
+    }
+}
+
+// A text of colour emoji is cut like any other: at its end, start or middle,
+// between whole characters, and within the label's width; whole when it fits.
+TEST(QivElidedLabel, AnEmojiTextIsCutBetweenWholeCharactersWithinItsWidth) {
+    const QString texts[] = {
+        elidedLabelEmoji(U'\U0001F600', 40),
+        QStringLiteral("设备") + elidedLabelEmoji(U'\U0001F300', 20, 7) + QStringLiteral("的名字很长很长很长很长"),
+        QStringLiteral("Laptop ") + QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 ").repeated(12),
+    };
+    const Qt::TextElideMode cuts[] = {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle};
+    for (const QString& text : texts) {
+        for (const Qt::TextElideMode cut : cuts) {
+            for (const int width : {60, 150, 260, 2000}) {
+                SCOPED_TRACE(text.toStdString() + " cut " + std::to_string(int(cut)) + " at " + std::to_string(width));
+                ElidedLabelAlone alone(text, {.cut = cut}, width);
+                alone.show();
+                const QString shown = alone.label->shownText();
+                const int room = alone.label->contentsRect().width();
+                const bool fits = alone.label->sizeHint().width() <= room;
+                EXPECT_EQ(shown == text, fits);
+                if (fits) continue;
+                EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+                const qsizetype at = shown.indexOf(QChar(0x2026));
+                const QString head = shown.left(at);
+                const QString tail = shown.mid(at + 1);
+                EXPECT_TRUE(text.startsWith(head));
+                EXPECT_TRUE(text.endsWith(tail));
+                EXPECT_EQ(cut == Qt::ElideLeft, head.isEmpty()) << shown.toStdString();
+                if (cut == Qt::ElideRight) EXPECT_TRUE(tail.isEmpty());
+                // Never inside a character: the kept ends are whole characters of the text.
+                for (const QString& part : {head, tail}) {
+                    if (part.isEmpty()) continue;
+                    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+                    whole.setPosition(int(head == part ? part.size() : text.size() - part.size()));
+                    EXPECT_TRUE(whole.isAtBoundary()) << part.toStdString();
+                }
+                EXPECT_LE(QFontMetricsF(alone.label->font()).horizontalAdvance(shown), room + 1.0);
+                // And no shorter than a character or two less than the room.
+                EXPECT_GT(QFontMetricsF(alone.label->font()).horizontalAdvance(shown), room - 2.5 * 20 - 1);
+            }
+        }
+    }
+    ElidedLabelAlone centred(elidedLabelEmoji(U'\U0001F600', 3), {}, 300);
+    centred.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    centred.label->setAutoFillBackground(true);
+    centred.show();
+    EXPECT_GT(elidedLabelInkLeft(*centred.label), 200) << "aligned as any text";
+}
+
+// However many emoji at however many sizes, the cached images keep to their
+// bound, the least recently drawn going first.
+TEST(QivPictographs, TheCachedImagesKeepToTheirBound) {
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    QFont font = QivTypography::bodyMedium.font();
+    for (int size = 20; size <= 80; size += 4) {
+        font.setPixelSize(size);
+        for (int i = 0; i < 160; ++i) {
+            const char32_t code = U'\U0001F400' + char32_t(i);
+            QivPictographs::draw(painter, QPointF(10, 100), QString::fromUcs4(&code, 1), font);
+        }
+        EXPECT_LE(QivPictographs::imageBytes(), QivPictographs::imageBound);
+    }
+    EXPECT_GT(QivPictographs::imageBytes(), QivPictographs::imageBound / 2) << "the cache is used";
+    const int shaped = QivPictographs::shapings();
+    const QString last = QString::fromUcs4(U"\U0001F49F", 1);
+    QivPictographs::draw(painter, QPointF(10, 100), last, font);
+    EXPECT_EQ(QivPictographs::shapings(), shaped) << "the last drawn is kept";
+    font.setPixelSize(20);
+    QivPictographs::draw(painter, QPointF(10, 100), QString::fromUcs4(U"\U0001F400", 1), font);
+    EXPECT_EQ(QivPictographs::shapings(), shaped + 1) << "the first drawn went";
 }
 
 }  // namespace

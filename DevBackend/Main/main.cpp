@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("hostile"),
         QStringLiteral("Serve what a hostile peer would, to measure the application by hand (also when the environment "
                        "has QIV_DEVBACKEND_HOSTILE=1): 5,000 FAQ entries, campaigns and notices, a country of 5,000 "
-                       "servers each in a city of its own, and for every new account 5,000 devices and tickets of 300 "
+                       "servers each in a city of its own, and for every new account 5,000 devices named in colour emoji and tickets of 300 "
                        "messages of colour emoji, of keycaps, of joined chains and one with a lone surrogate "
                        "(\\ud83d). Names and titles take keycaps, chains, 400 emoji, a 5,000-character name and the "
                        "lone surrogate in turn."));

@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include <set>
+
 #include <poll.h>
 
 namespace qiv {
@@ -243,6 +245,20 @@ TEST(HostileSeed, ServesThousandsOfEachListAndALoneSurrogate) {
         ASSERT_TRUE(data.is_object()) << reply.body.substr(0, 200);
         EXPECT_GE(data[list.field].size(), list.atLeast);
     }
+    // The devices past the hostile names are named in a dozen colour emoji, unlike their neighbours'.
+    const json devices = read(device.send("GET", "/app/v1/devices"))["devices"];
+    std::set<std::string> names;
+    for (const json& listed : devices) {
+        const std::string id = listed.value("device_id", std::string());
+        const std::size_t dash = id.rfind('-');
+        if (id.rfind("hostile-", 0) != 0 || std::stoul(id.substr(dash + 1)) <= 5) continue;
+        const std::string model = listed["model"];
+        const QList<uint> codes = QString::fromStdString(model).toUcs4();
+        ASSERT_EQ(codes.size(), 12) << model;
+        for (const uint code : codes) EXPECT_TRUE(code >= 0x1F300 && code < 0x1F650) << model;
+        names.insert(model);
+    }
+    EXPECT_GE(names.size(), 160u) << "names unlike each other";
     const WireReply tickets = device.send("GET", "/app/v1/operations/tickets");
     ASSERT_EQ(tickets.status, 200);
     EXPECT_LT(tickets.body.size(), std::size_t(8) << 20) << "under the client's reply limit";

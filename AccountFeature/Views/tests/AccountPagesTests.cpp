@@ -15,6 +15,7 @@
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 #include "CoreKit/BoundedText.h"
+#include "DesignKit/Painting/QivPictographs.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivElidedLabel.h"
 #include "DesignKit/Views/QivToast.h"
@@ -990,6 +991,81 @@ TEST_F(AccountPagesTest, TheDevicesPageMakesOnlyTheRowsInSight) {
     // Bounded by the rows made, not equal: on a busy machine one more resize pass may reach the rows first in sight.
     for (const auto* stage : {&opened, &scrolled, &resized})
         for (const Seen& one : *stage) EXPECT_LE(one.layouts, 2 * 3 * one.made) << "two texts a row, a few widths each";
+}
+
+// Devices named in colour emoji, each name unlike its neighbours': scrolled
+// down a wheel click at a time and back up, every row in sight shows its
+// whole name in colour, and a row coming back into sight shapes no emoji again.
+TEST_F(AccountPagesTest, ADevicesRowOfEmojiComingBackIntoSightShapesNoEmojiAgain) {
+    constexpr int count = 400;
+    const auto name = [](int i) {
+        QString text;
+        for (int k = 0; k < 12; ++k) {
+            const char32_t code = U'\U0001F300' + char32_t((i * 5 + k * 71) % 0x350);
+            text += QString::fromUcs4(&code, 1);
+        }
+        return text;
+    };
+    start();
+    DeviceList list;
+    list.deviceLimit = count;
+    for (int i = 0; i < count; ++i) {
+        Device device;
+        device.deviceId = "e-" + std::to_string(i);
+        device.platform = "windows";
+        device.model = name(i).toStdString();
+        device.osVersion = "14.5";
+        device.appVersion = "1.4.0";
+        device.lastActiveAt = clock.now() - std::chrono::minutes(i);
+        list.devices.push_back(device);
+    }
+    account.devices = list;
+    auto page = makePage(DesignFrame::M28);
+    page->resize(900, 420);
+    page->show();
+    finish();
+    auto* devices = page->findChild<DevicesPageView*>();
+    ASSERT_NE(devices, nullptr);
+    QScrollBar* bar = devices->verticalScrollBar();
+    const int click = 3 * 72;
+    // Each row in sight: its whole name, drawn in colour.
+    const auto check = [&] {
+        for (int i = 0; i < count; ++i) {
+            QWidget* row = devices->rowWidget(QStringLiteral("e-%1").arg(i));
+            if (!row || !devices->viewport()->rect().intersects(QRect(row->mapTo(devices->viewport(), QPoint()),
+                                                                      row->size())))
+                continue;
+            auto* label = row->findChild<QivElidedLabel*>(QStringLiteral("device-name"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->shownText(), name(i)) << i;
+            int coloured = 0;
+            const QImage shot = label->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixelColor(x, y).hsvSaturation() > 120) ++coloured;
+            EXPECT_GT(coloured, 40) << i;
+        }
+    };
+    for (int value = 0; value < bar->maximum(); value += click) {
+        bar->setValue(value);
+        page->repaint();
+    }
+    bar->setValue(bar->maximum());
+    page->repaint();
+    settle();
+    check();
+    showAndGrab(*page, QStringLiteral("devices-emoji-end"));
+    const int shaped = QivPictographs::shapings();
+    for (int value = bar->maximum(); value > 0; value -= click) {
+        bar->setValue(value);
+        page->repaint();
+    }
+    bar->setValue(0);
+    page->repaint();
+    settle();
+    EXPECT_EQ(QivPictographs::shapings(), shaped) << "the rows that came back shaped no emoji";
+    check();
+    showAndGrab(*page, QStringLiteral("devices-emoji-back"));
 }
 
 TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {

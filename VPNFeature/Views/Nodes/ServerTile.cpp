@@ -102,7 +102,12 @@ ServerTile::Mark ServerTile::mark(const Fields& fields) {
 std::optional<QString> ServerTile::cityLine(const Node& node) {
     const QString city = NodeListPresentation::displayCity(node);
     if (city.isEmpty() || QString::fromStdString(node.name).contains(city)) return std::nullopt;
-    return city;
+    // Bound as the city's chip bounds it: a line break would leave only its first line in the tile's one line.
+    const QByteArray head = QStringView(city).left(4 * (nameBound.units + 1) + 1).toUtf8();
+    QString line = boundedText(std::string_view(head.constData(), std::size_t(head.size())), &displayText::singleLine,
+                               nameBound, QStringLiteral("…"));
+    if (line.isEmpty()) return std::nullopt;
+    return line;
 }
 
 QString ServerTile::spokenLabel(const Fields& fields) {

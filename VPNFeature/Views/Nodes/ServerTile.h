@@ -46,7 +46,8 @@ public:
     static bool isSelectable(const Node& node);
     static QivColorToken loadColour(const Node& node);
     static Mark mark(const Fields& fields);
-    // The display city, shown when it is not empty and the name lacks it.
+    // The display city as one bounded line (as its chip reads it), shown when
+    // it is not empty and the name lacks it.
     static std::optional<QString> cityLine(const Node& node);
     static QString spokenLabel(const Fields& fields);
     static QivColorToken nameColour(const Fields& fields);

@@ -1,5 +1,6 @@
 #include "CoreKit/BoundedText.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivElidedLabel.h"
 #include "TestSupport/Gui/PixelComparison.h"
@@ -14,6 +15,7 @@
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
 #include <QtGui/QAccessible>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -527,6 +529,53 @@ TEST_F(ServerListPageTest, CardsShowNameMarkSubtitleCityAndAvailability) {
     serverListTestClick(host.page->card("jp5"));
     EXPECT_TRUE(nodes.pins.empty());
     EXPECT_EQ(places().pinningId, std::nullopt);
+}
+
+// A city a peer named over several lines reads on its card's one line as its
+// chip reads it, not as its first line alone.
+TEST_F(ServerListPageTest, ACityNamedOverLinesReadsOnItsCardAsOnItsChip) {
+    open();
+    openList(serverListTestJapan());
+    struct Case {
+        const char* name;
+        std::string city;
+    } cases[] = {
+        {"line break", "城\n市"},
+        {"breaks and a tab", "城\r\n\n市\t中心"},
+        {"line break and no end", "城\n市" + std::string(3000, 'w')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeCatalog catalog = serverListTestCatalog();
+        catalog.nodes[2].cityName = c.city;  // jp3, the only server of its city
+        nodes.catalog = catalog;
+        runTask(model->nodeChoice().reloadCatalog());
+        settle();
+        ServerListTestHost host(model->nodeChoice(), serverListTestJapan(), false);
+        const QImage shot = host.shoot(QStringLiteral("city-lines-") + QString::fromUtf8(c.name).replace(' ', '-'));
+        ASSERT_FALSE(shot.isNull());
+        ServerListTestCard* card = host.page->card("jp3");
+        ASSERT_NE(card, nullptr);
+        const std::optional<QString> line = ServerListTestCard::cityLine(card->fields().node);
+        ASSERT_TRUE(line.has_value());
+        EXPECT_FALSE(line->contains(QLatin1Char('\n')) || line->contains(QLatin1Char('\r')) ||
+                     line->contains(QLatin1Char('\t')));
+        EXPECT_TRUE(line->startsWith(u8("城")));
+        EXPECT_TRUE(line->contains(u8("市")));
+        EXPECT_LE(line->size(), nameBound.units + 1);
+        EXPECT_NE(serverListTestChip(*host.page, line->toUtf8().constData()), nullptr) << "the chip reads the same";
+        EXPECT_EQ(card->height(), host.page->card("jp5")->height()) << "one line of city, as a plain one";
+        // Ink past the first character on the city's line: more than "城" is drawn there.
+        ASSERT_TRUE(card->parts().city.has_value());
+        const QRectF city = *card->parts().city;
+        const QColor fill = QivColors::Background::page.color();
+        const double em = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(u8("城"));
+        int inked = 0;
+        for (double x = city.left() + 1.5 * em; x < city.left() + 3.5 * em; x += 1)
+            for (double y = city.top(); y < city.bottom(); y += 1)
+                if (!colorsClose(host.pixel(shot, *card, {x, y}), fill, 24)) ++inked;
+        EXPECT_GT(inked, 4);
+    }
 }
 
 TEST_F(ServerListPageTest, AServerPinInFlightDisablesEveryPinControlAndSpinsOnlyItsCard) {
