@@ -9,6 +9,7 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -50,7 +51,7 @@ QivModalCard::QivModalCard(double width, const QivModalCardStyle& style, std::fu
     } else {
         resize(int(std::ceil(width_)) + 80, 400);
     }
-    place();
+    place(false);
 }
 
 QRect QivModalCard::cardRect() const {
@@ -61,12 +62,15 @@ void QivModalCard::dismiss() {
     if (onDismiss_) onDismiss_();
 }
 
-void QivModalCard::place() {
+void QivModalCard::place(bool keepTop) {
     const int cardWidth = int(std::ceil(width_));
     QLayout* layout = card_->layout();
     const int cardHeight =
         layout->hasHeightForWidth() ? layout->heightForWidth(cardWidth) : layout->sizeHint().height();
-    card_->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+    int top = (height() - cardHeight) / 2;
+    // A card too high for the scrim stays centred, cut evenly.
+    if (keepTop && cardHeight <= height()) top = std::clamp(card_->y(), 0, height() - cardHeight);
+    card_->setGeometry((width() - cardWidth) / 2, top, cardWidth, cardHeight);
 }
 
 void QivModalCard::paintEvent(QPaintEvent*) {
@@ -86,8 +90,23 @@ void QivModalCard::paintEvent(QPaintEvent*) {
     }
 }
 
+void QivModalCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred on the content's real height (fonts and styles come with the
+    // polish), before anything later may keep its top.
+    ensurePolished();
+    card_->layout()->activate();
+    place(false);
+    standing_ = true;
+}
+
+void QivModalCard::hideEvent(QHideEvent* event) {
+    standing_ = false;
+    QWidget::hideEvent(event);
+}
+
 void QivModalCard::resizeEvent(QResizeEvent* event) {
-    place();
+    place(false);
     QWidget::resizeEvent(event);
 }
 
@@ -109,7 +128,7 @@ void QivModalCard::wheelEvent(QWheelEvent* event) {
 bool QivModalCard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     // The content asked for another height.
-    if (watched == card_ && event->type() == QEvent::LayoutRequest) place();
+    if (watched == card_ && event->type() == QEvent::LayoutRequest) place(standing_ && isVisible());
     return QWidget::eventFilter(watched, event);
 }
 

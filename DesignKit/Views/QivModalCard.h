@@ -27,8 +27,11 @@ struct QivModalCardStyle {
 // its content wants. The scrim takes every click and wheel turn, so nothing
 // beneath it is reached; a click pressed and released on it calls `onDismiss`
 // once, a click in the card never does. It never closes itself. It follows
-// its parent's size and re-centres when the content asks for another height.
-// Takes ownership of `content`.
+// its parent's size and centres again when that changes. Once the card is
+// shown, content that asks for another height (a notice appearing) keeps
+// the card's top where it is and grows or shrinks it downward, moving up only
+// as far as the scrim's bottom edge demands, so nothing above the change moves
+// under the cursor. Takes ownership of `content`.
 class QivModalCard : public QWidget {
     Q_OBJECT
 
@@ -46,6 +49,8 @@ protected:
     void dismiss();
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -53,7 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
+    // Centred, or from the top it has when `keepTop`.
+    void place(bool keepTop);
 
     double width_;
     QivModalCardStyle style_;
@@ -61,6 +67,9 @@ private:
     QWidget* card_;
     QWidget* content_;
     bool pressedOnScrim_ = false;
+    // The card stands where the user may be aiming at it: shown, with the
+    // height of its polished content.
+    bool standing_ = false;
 };
 
 }  // namespace qiv

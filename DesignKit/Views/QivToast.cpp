@@ -25,7 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace qiv {
@@ -220,10 +223,50 @@ void QivToastOverlay::place() {
     if (!view_) return;
     const QRect area = host_.rect().marginsRemoved(options_.inset);
     const QSize size = view_->sizeFor(area.width());
-    view_->setGeometry(placement(area, size, options_.bottomGap, contentIn(host_, view_)));
+    // Clear of the frames too where the page has room for that (beside a
+    // list rather than between a row's texts).
+    const std::vector<QRect> withFrames = contentIn(host_, view_, true);
+    QRect at = placement(area, size, options_.bottomGap, withFrames);
+    const bool clear = std::none_of(withFrames.begin(), withFrames.end(), [&](const QRect& shown) {
+        return shown.adjusted(-controlClearance, -controlClearance, controlClearance, controlClearance).intersects(at);
+    });
+    if (!clear) at = placement(area, size, options_.bottomGap, contentIn(host_, view_));
+    view_->setGeometry(at);
     // Over everything, also what the host made after the toast came up.
     view_->raise();
 }
+
+namespace {
+
+// The place of `at`'s band (only its x moves) clear of `content` by the
+// clearance, centred in the gap nearest `at`; none when the band has no gap
+// wide enough.
+std::optional<QRect> toastClearInBand(const QRect& area, QRect at, const std::vector<QRect>& content) {
+    std::vector<std::pair<int, int>> blocked;
+    for (const QRect& shown : content) {
+        const QRect kept = shown.adjusted(-QivToastOverlay::controlClearance, -QivToastOverlay::controlClearance,
+                                          QivToastOverlay::controlClearance, QivToastOverlay::controlClearance);
+        if (kept.top() <= at.bottom() && kept.bottom() >= at.top()) blocked.emplace_back(kept.left(), kept.right());
+    }
+    std::sort(blocked.begin(), blocked.end());
+    std::optional<int> best;
+    const auto consider = [&](int left, int right) {
+        if (right - left + 1 < at.width()) return;
+        const int x = left + (right + 1 - left - at.width()) / 2;
+        if (!best || std::abs(x - at.left()) < std::abs(*best - at.left())) best = x;
+    };
+    int from = area.left();
+    for (const auto& [left, right] : blocked) {
+        if (left > from) consider(from, left - 1);
+        from = std::max(from, right + 1);
+    }
+    consider(from, area.right());
+    if (!best) return std::nullopt;
+    at.moveLeft(*best);
+    return at;
+}
+
+}  // namespace
 
 QRect QivToastOverlay::placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& content) {
     const QRect first(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 - bottomGap - size.height(),
@@ -243,13 +286,42 @@ QRect QivToastOverlay::placement(const QRect& area, QSize size, int bottomGap, c
     if (low.top() >= area.top() && !covered(low)) return low;
     // Higher: each step moves above the highest thing it still covers, so it
     // ends within as many steps as there are.
+    std::optional<QRect> risen;
     QRect at = first;
     for (std::size_t step = 0; step <= content.size(); ++step) {
-        const std::optional<int> highest = covered(at);
-        if (!highest) return at;
-        at.moveBottom(*highest - 1 - controlClearance);
+        if (!covered(at)) {
+            risen = at;
+            break;
+        }
+        at.moveBottom(*covered(at) - 1 - controlClearance);
         if (at.top() < area.top()) break;
     }
+    // Risen into the upper half it would stand in the middle of the page:
+    // aside, in the lowest band with room (an empty column beside a full
+    // list), in the gap nearest the centre line, comes first there. The
+    // bands worth trying are the first place's, the bottom edge's and those
+    // just above or below a thing shown.
+    const int middle = area.top() + area.height() / 2;
+    if (risen && risen->top() >= middle) return *risen;
+    std::vector<int> tops;
+    for (const QRect& shown : content) {
+        tops.push_back(shown.top() - controlClearance - size.height());
+        tops.push_back(shown.bottom() + 1 + controlClearance);
+    }
+    std::sort(tops.begin(), tops.end(), std::greater<>());
+    tops.insert(tops.begin(), {first.top(), low.top()});
+    const auto aside = [&](bool lowerHalf) -> std::optional<QRect> {
+        for (const int top : tops) {
+            if (top < area.top() || top > low.top() || (top >= middle) != lowerHalf) continue;
+            QRect band = first;
+            band.moveTop(top);
+            if (const std::optional<QRect> clear = toastClearInBand(area, band, content)) return clear;
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<QRect> clear = aside(true)) return *clear;
+    if (risen) return *risen;
+    if (const std::optional<QRect> clear = aside(false)) return *clear;
     // No clear place on the page: over its bottom edge, above everything.
     QRect edge = first;
     edge.moveBottom(area.bottom() - controlClearance);
@@ -302,13 +374,15 @@ std::vector<QRect> rowsInSight(const QAbstractItemView& view) {
 
 }  // namespace
 
-std::vector<QRect> QivToastOverlay::contentIn(const QWidget& host, const QWidget* except) {
+std::vector<QRect> QivToastOverlay::contentIn(const QWidget& host, const QWidget* except, bool framesToo) {
     std::vector<QRect> found;
     for (const QWidget* widget : host.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&host)) continue;
         if (except && (widget == except || except->isAncestorOf(widget))) continue;
         std::vector<QRect> parts;
-        if (isControl(*widget)) {
+        if (widget->property(frameMark).toBool()) {
+            if (framesToo) parts.push_back(widget->rect());
+        } else if (isControl(*widget)) {
             // Disabled ones too: their text is still read.
             parts.push_back(widget->rect());
         } else if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
@@ -332,6 +406,10 @@ std::vector<QRect> QivToastOverlay::contentIn(const QWidget& host, const QWidget
 
 void QivToastOverlay::markAsText(QWidget& widget) {
     widget.setProperty(textMark, true);
+}
+
+void QivToastOverlay::markAsFrame(QWidget& widget) {
+    widget.setProperty(frameMark, true);
 }
 
 void QivToastOverlay::report(const QString& text, Ending ending) {

@@ -93,9 +93,11 @@ private:
 // the bottom of the host's rectangle less `inset`, its bottom edge
 // `bottomGap` above that area's bottom, and ends it after 3 seconds on the
 // sleeper. Where that place would cover the host's content (a control, a
-// label's text, a list's rows in sight, a widget marked as text), the toast
-// goes lower into the gap below it, else rises until it clears everything by
-// `controlClearance`; where no clear place is left it sits over the area's
+// label's text, a list's rows in sight, a widget marked as text; of a control
+// marked as a frame only what it holds), the toast goes lower into the gap
+// below it, else rises until it clears everything by `controlClearance`
+// (moving aside to a clear place beside it, an empty column, before it rises
+// past the middle); where no clear place is left it sits over the area's
 // bottom edge, above everything. The owner keeps the text and clears it in `ended`:
 // - Elapsed: the 3 seconds ran out. The capsule stays until the owner
 //   clears the text (or sets another one, which then starts afresh);
@@ -113,6 +115,7 @@ public:
     static constexpr std::chrono::seconds duration{3};
     static constexpr int controlClearance = 8;
     static constexpr const char* textMark = "qivToastText";
+    static constexpr const char* frameMark = "qivToastFrame";
 
     enum class Ending { Elapsed, Replaced, Removed };
     enum class WhileHidden {
@@ -143,16 +146,24 @@ public:
     // Where a capsule of `size` goes in `area`, centred and clear of
     // `content` by `controlClearance`: its bottom `bottomGap` above the area's
     // bottom; else `controlClearance` above it; else raised above what it
-    // would cover; else, with no clear place, `controlClearance` above the
-    // area's bottom whatever it covers.
+    // would cover while it stays in the area's lower half; else aside, in the
+    // lowest band of the lower half with room, centred in the gap nearest the
+    // centre line; else raised higher; else aside higher up; else, with no
+    // clear place, `controlClearance` above the area's bottom whatever it
+    // covers.
     static QRect placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& content);
     // The visible parts of what a toast must leave readable inside `host`, in
     // its coordinates: controls (disabled ones too), the text of labels, the
     // rows in sight of lists and tables, and widgets marked as text;
-    // `except` and its children left out.
-    static std::vector<QRect> contentIn(const QWidget& host, const QWidget* except);
+    // `except` and its children left out. Of a control marked as a frame
+    // only what it holds counts, unless `framesToo`.
+    static std::vector<QRect> contentIn(const QWidget& host, const QWidget* except, bool framesToo = false);
     // A widget that draws text of its own (not through labels) counts as text.
     static void markAsText(QWidget& widget);
+    // A control whose own face carries nothing to read (a row whose texts
+    // and buttons are widgets of their own): only those count, and the toast,
+    // which takes no click, may lie over the rest of it.
+    static void markAsFrame(QWidget& widget);
     // Another owner's hook; none stops the reports (an owner going away).
     void setEnded(Ended ended) { ended_ = std::move(ended); }
 

@@ -10,11 +10,13 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -311,7 +313,8 @@ namespace {
 
 // Where a toast goes among a page's content (controls, text, rows): its
 // first place when clear, else the gap below it, else just above the highest
-// thing it would cover, else over the area's bottom edge.
+// thing it would cover, else aside where there is room, else over the area's
+// bottom edge.
 TEST(QivToastOverlayPlacementTest, FindsAPlaceClearOfTheContentOrSitsOverTheBottomEdge) {
     const QRect area(0, 0, 600, 400);
     const QSize size(200, 40);
@@ -337,6 +340,16 @@ TEST(QivToastOverlayPlacementTest, FindsAPlaceClearOfTheContentOrSitsOverTheBott
          {QRect(0, 250, 600, 150), QRect(0, 0, 600, 150)},
          QRect(200, 250 - 8 - 40, 200, 40),
          true},
+        // Aside: nothing clear on the centre line, the lowest band with room, nearest the centre line.
+        {"a full list on the left, an empty column on the right below its card",
+         {QRect(0, 0, 380, 400), QRect(400, 0, 200, 150)},
+         QRect(388 + (212 - 200) / 2, 316, 200, 40),
+         true},
+        {"a full list on the right, room on the left only high up",
+         {QRect(220, 0, 380, 400), QRect(0, 100, 200, 300)},
+         QRect((212 - 200) / 2, 100 - 8 - 40, 200, 40),
+         true},
+        {"a gap beside the centre line too narrow", {QRect(0, 0, 380, 400), QRect(570, 0, 30, 400)}, edge, false},
         {"a list filling the area", {QRect(0, 0, 600, 400)}, edge, false},
         {"lines of text all the way", {QRect(0, 0, 600, 190), QRect(0, 200, 600, 200)}, edge, false},
     };
@@ -391,6 +404,47 @@ TEST(QivToastOverlayPlacementTest, AnEnabledVisibleButtonBeneathLiftsTheToast) {
         }
         EXPECT_TRUE(test::controlsCoveredBy(*toast).isEmpty())
             << test::controlsCoveredBy(*toast).join(", ").toStdString();
+    }
+}
+
+// A list of rows that are buttons holding their texts as labels, marked as
+// frames: the toast goes beside the list where the page has a column to
+// spare, else between a row's texts, and covers no text either way.
+TEST(QivToastOverlayPlacementTest, RowsMarkedAsFramesLeaveTheirEmptyFaceToTheToast) {
+    const struct {
+        const char* name;
+        int listWidth;
+        bool besideTheList;
+    } rows[] = {
+        {"an empty column beside the list", 380, true},
+        {"the list across the page", 600, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ManualClock clock;
+        QWidget host;
+        host.resize(600, 400);
+        std::vector<QWidget*> listRows;
+        for (int top = 0; top < 400; top += 50) {
+            auto* button = new QPushButton(&host);
+            button->setGeometry(0, top, row.listWidth, 50);
+            QivToastOverlay::markAsFrame(*button);
+            auto* name = new QLabel(QStringLiteral("国家 %1").arg(top / 50), button);
+            name->setGeometry(12, 15, 80, 20);
+            auto* latency = new QLabel(QStringLiteral("42ms"), button);
+            latency->setGeometry(row.listWidth - 60, 15, 48, 20);
+            listRows.push_back(button);
+        }
+        ToastOwner owner(host, clock);
+        owner.set(QStringLiteral("已固定 东京 01"));
+        showAndGrab(host, QStringLiteral("toast-over-frames-") + QString::fromLatin1(row.name).replace(' ', '-'));
+        QivToast* toast = owner.overlay->view();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(test::contentCoveredBy(*toast), QStringList()) << test::contentCoveredBy(*toast).join(", ").toStdString();
+        const bool overARow = std::any_of(listRows.begin(), listRows.end(),
+                                          [&](QWidget* r) { return r->geometry().intersects(toast->geometry()); });
+        EXPECT_EQ(overARow, !row.besideTheList);
+        EXPECT_TRUE(host.rect().contains(toast->geometry()));
     }
 }
 

@@ -67,7 +67,10 @@ QStringList contentCoveredBy(const QWidget& overlay) {
         const auto under = [&](QRect part) {
             return (QRect(widget->mapTo(window, part.topLeft()), part.size()) & clip).intersects(over);
         };
-        if (isControl(*widget)) {
+        // The marks the toast's placement reads: a control that is only a
+        // frame for what it holds, and a widget drawing text of its own.
+        if (widget->property("qivToastFrame").toBool()) continue;
+        if (isControl(*widget) || widget->property("qivToastText").toBool()) {
             if (under(widget->rect())) covered << describe(*widget);
         } else if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);

@@ -15,8 +15,10 @@ namespace qiv::test {
 QStringList controlsCoveredBy(const QWidget& overlay);
 // What of `overlay`'s window a reader loses under it: the visible labels
 // whose text (where their alignment draws it) lies under it, the rows in
-// sight of lists and tables, and controls whether enabled or not. Same rules
-// for clipping, children and an overlay not on screen.
+// sight of lists and tables, widgets marked as drawing text of their own,
+// and controls whether enabled or not, but of a control marked as a frame
+// only what it holds. Same rules for clipping, children and an overlay not
+// on screen.
 QStringList contentCoveredBy(const QWidget& overlay);
 
 }  // namespace qiv::test

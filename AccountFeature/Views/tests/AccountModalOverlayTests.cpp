@@ -536,6 +536,96 @@ TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndIt
     EXPECT_EQ(overlay->dialog(), nullptr);
 }
 
+// A notice that comes up in a sheet moves no field: a click aimed at a field
+// before the notice still lands in it, and what is typed next goes there.
+TEST_F(AccountModalOverlayTest, ANoticeInASheetMovesNoFieldFromUnderTheCursor) {
+    struct Sheet {
+        const char* name;
+        std::function<void()> open;
+        // The fields of the shown sheet, the last the one aimed at.
+        std::function<std::vector<AccountTextField*>()> fields;
+        std::function<void()> raiseNotice;
+        std::function<InlineNotice*()> notice;
+        std::function<QString()> typedIntoTarget;
+    };
+    const std::vector<Sheet> sheets = {
+        {"bind e-mail: the code sent",
+         [this] {
+             config.fetched = AppConfig::resolved(
+                 {{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+             start();
+             test::runTask(model->binding().start());
+         },
+         [this] {
+             BindEmailModal* d = overlay->bindEmailModal();
+             return std::vector{d->emailField(), d->passwordField(), d->confirmPasswordField(), d->codeField()};
+         },
+         [this] {
+             BindEmailModal* d = overlay->bindEmailModal();
+             type(d->emailField(), QStringLiteral("new@example.com"));
+             click(d->sendCodeLink());
+             ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
+         },
+         [this] { return overlay->bindEmailModal()->notice(); },
+         [this] { return model->binding().state().code; }},
+        {"change password: a failed save",
+         [this] {
+             start("a@example.com");
+             account.changePasswordError = DomainError::network();
+             model->password().start();
+         },
+         [this] {
+             ChangePasswordModal* d = overlay->changePasswordModal();
+             return std::vector{d->oldPasswordField(), d->newPasswordField(), d->confirmPasswordField()};
+         },
+         [this] {
+             ChangePasswordModal* d = overlay->changePasswordModal();
+             type(d->oldPasswordField(), QStringLiteral("Old12345"));
+             type(d->newPasswordField(), QStringLiteral("NewPass123"));
+             type(d->confirmPasswordField(), QStringLiteral("NewPass123"));
+             click(d->submitButton());
+         },
+         [this] { return overlay->changePasswordModal()->notice(); },
+         [this] { return model->password().state().confirmNewPassword; }},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        sheet.open();
+        settle();
+        ASSERT_NE(overlay->dialog(), nullptr);
+        InlineNotice* notice = sheet.notice();
+        ASSERT_FALSE(notice->isVisible());
+        const std::vector<AccountTextField*> fields = sheet.fields();
+        // Where each field's box stands on the screen.
+        const auto box = [](const AccountTextField* field) {
+            return QRect(field->mapToGlobal(field->boxRect().topLeft()), field->boxRect().size());
+        };
+        std::vector<QRect> before;
+        for (const AccountTextField* field : fields) before.push_back(box(field));
+        grab(QStringLiteral("account-sheet-notice-before-") + QString::number(&sheet - sheets.data()));
+
+        sheet.raiseNotice();
+        settle();
+        ASSERT_TRUE(notice->isVisible());
+        grab(QStringLiteral("account-sheet-notice-shown-") + QString::number(&sheet - sheets.data()));
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(box(fields[i]), before[i]) << fields[i]->lineEdit()->placeholderText().toStdString();
+        EXPECT_TRUE(host->rect().contains(shownCard()));
+
+        // The keyboard elsewhere, a click where the last field stood before
+        // the notice takes it there, and the typed text lands in it.
+        AccountTextField* target = fields.back();
+        fields.front()->lineEdit()->setFocus();
+        settle();
+        const QString was = sheet.typedIntoTarget();
+        clickAt(host->mapFromGlobal(before.back().center()));
+        EXPECT_EQ(host->focusWidget(), target->lineEdit());
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_4, Qt::Key_2}) press(key);
+        EXPECT_EQ(sheet.typedIntoTarget(), was + QStringLiteral("42"));
+        stop();
+    }
+}
+
 TEST_F(AccountModalOverlayTest, ABlockingMessageCoversTheDialogAndUncoversItUnchanged) {
     start("a@example.com");
     // The logout holds on the tunnel and then fails, so the account stays signed in.

@@ -153,6 +153,7 @@ protected:
     std::unique_ptr<ShellState> shell;
     std::vector<QString> copies;
     std::optional<std::string> channelInfo;  // none: no channel service
+    bool channelBindRefused = false;
 
     void start(std::optional<std::string> email = std::nullopt, std::string displayId = "Q12345678") {
         UserProfile profile = test::accountProfile("u-pages", email);
@@ -169,7 +170,9 @@ protected:
             services.channelInfo = [code = *channelInfo](ChannelRequestScope, CancelToken) -> QCoro::Task<std::string> {
                 co_return code;
             };
-            services.channelBind = [](ChannelRequestScope, std::string code, CancelToken) -> QCoro::Task<std::string> {
+            services.channelBind = [refused = channelBindRefused](ChannelRequestScope, std::string code,
+                                                                  CancelToken) -> QCoro::Task<std::string> {
+                if (refused) throw DomainError::business(4001, "x");
                 co_return code;
             };
         }
@@ -460,6 +463,52 @@ TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt
     // Leaving the page hides the card for the model.
     page->hide();
     EXPECT_FALSE(static_cast<ProfilePageView*>(page->page())->channelCardShown());
+}
+
+// A refused channel code brings its message under the card's field: the
+// field and the button stay where the cursor aims, and what is typed after a
+// click on the field lands in it.
+TEST_F(AccountPagesTest, AChannelMessageMovesNeitherTheFieldNorTheButton) {
+    channelInfo = std::string();
+    channelBindRefused = true;
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), qiv::test::patienceMs));
+    finish();
+    auto* field = child<QLineEdit>(*page, "channel-code-field");
+    auto* bind = child<QAbstractButton>(*page, "channel-bind");
+    ASSERT_TRUE(field && bind);
+    const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("AB12"));
+    settle();
+    const QRect fieldBefore = onScreen(field);
+    const QRect bindBefore = onScreen(bind);
+    auto* message = child<QLabel>(*page, "channel-message");
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_FALSE(showAndGrab(*page, QStringLiteral("account-channel-before-message")).isNull());
+
+    QTest::mouseClick(bind, Qt::LeftButton);
+    finish();
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), AccountStrings::channelBindFailed());
+    EXPECT_FALSE(showAndGrab(*page, QStringLiteral("account-channel-message")).isNull());
+    ASSERT_EQ(child<QLineEdit>(*page, "channel-code-field"), field);
+    EXPECT_EQ(onScreen(field), fieldBefore);
+    EXPECT_EQ(onScreen(bind), bindBefore);
+
+    page->setFocus();
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, page->mapFromGlobal(fieldBefore.center()));
+    settle();
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClick(page->windowHandle(), Qt::Key_End);
+    QTest::keyClick(page->windowHandle(), Qt::Key_9);
+    settle();
+    EXPECT_EQ(model->channel().state().input, QStringLiteral("AB129"));
 }
 
 TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {

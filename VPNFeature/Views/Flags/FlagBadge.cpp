@@ -5,6 +5,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Views/QivToast.h"
 #include "VPNFeature/Presentation/FlagEmoji.h"
 #include "VPNFeature/Views/Flags/FlagArtwork.h"
 #include "VPNFeature/Views/Flags/FlagArtworkView.h"
@@ -71,6 +72,8 @@ FlagBadge::FlagBadge(std::optional<std::string> countryCode, double size, QWidge
     const int side = int(std::ceil(std::max(0.0, size_)));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The flag, or the region's letters, names the place.
+    QivToastOverlay::markAsText(*this);
 }
 
 void FlagBadge::setCountryCode(std::optional<std::string> countryCode) {

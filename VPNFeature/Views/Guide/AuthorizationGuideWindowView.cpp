@@ -26,6 +26,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qiv {
 
@@ -35,6 +39,33 @@ using Texts = AuthorizationGuideTexts;
 using Metrics = AuthorizationGuideMetrics;
 
 constexpr int minimumGap = 12;
+// The width of the page column's texts.
+constexpr int textWidth = Metrics::windowSize.width() - Metrics::stepsWidth - 2 * Metrics::contentInset;
+
+// The texts below the buttons: as high as they are where the window has the
+// room, else no lower than two lines and scrolling, so that nothing above
+// them is cut.
+class GuideTextsScroll final : public QScrollArea {
+public:
+    GuideTextsScroll(QWidget* texts, QWidget* parent) : QScrollArea(parent), texts_(texts) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        viewport()->setAutoFillBackground(false);
+        setWidget(texts);
+        texts->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override { return {textWidth, texts_->heightForWidth(textWidth)}; }
+    QSize minimumSizeHint() const override {
+        return {0, std::min(sizeHint().height(), int(std::ceil(2 * QivTypography::micro.lineHeight)))};
+    }
+
+private:
+    QWidget* texts_;
+};
 
 QString authorizationGuideWindowViewText(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -336,20 +367,30 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
-    revealNote_ = label({}, QivTypography::micro, QivColors::Text::secondary, content, Qt::AlignCenter, true);
-    revealNote_->setObjectName(QStringLiteral("vpn.guide.revealNote"));
-    // The path is there to be copied.
-    revealNote_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    revealNote_->hide();
-    column->addWidget(revealNote_);
     why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), QivButtonStyle::link(QivColors::Brand::focus),
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
+    // The note of a reveal nobody answered and the explanation, under the
+    // buttons and the link, in one area that scrolls when the window is short.
+    auto* texts = new QWidget;
+    auto* textsColumn = new QVBoxLayout(texts);
+    textsColumn->setContentsMargins(0, 0, 0, 0);
+    textsColumn->setSpacing(12);
+    revealNote_ = label({}, QivTypography::micro, QivColors::Text::secondary, texts, Qt::AlignCenter, true);
+    revealNote_->setObjectName(QStringLiteral("vpn.guide.revealNote"));
+    // The path is there to be copied.
+    revealNote_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    revealNote_->hide();
+    textsColumn->addWidget(revealNote_);
     whyText_ = label(VPNHomePresentation::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary,
-                     content, Qt::AlignCenter, true);
+                     texts, Qt::AlignCenter, true);
     whyText_->hide();
-    column->addWidget(whyText_);
+    textsColumn->addWidget(whyText_);
+    texts_ = new GuideTextsScroll(texts, content);
+    texts_->setObjectName(QStringLiteral("vpn.guide.texts"));
+    texts_->hide();
+    column->addWidget(texts_);
     root->addWidget(content, 1);
 
     // Return and Escape stand for the page's two buttons.
@@ -395,10 +436,26 @@ std::vector<QWidget*> AuthorizationGuideWindowView::stepRows() const {
 
 void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
     showsWhy_ = shows;
-    // The explanation needs the room of the two gaps; the picture keeps its size.
-    for (QSpacerItem* gap : gaps_)
-        gap->changeSize(0, shows ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
     whyText_->setVisible(shows);
+    fitTexts();
+}
+
+void AuthorizationGuideWindowView::setShowsRevealNote(bool shows) {
+    revealNote_->setVisible(shows);
+    // The note says what the hint does, and where.
+    hint_->setVisible(!shows);
+    fitTexts();
+}
+
+void AuthorizationGuideWindowView::fitTexts() {
+    // The texts need the room of the two gaps; the picture keeps its size,
+    // and what still does not fit scrolls.
+    const bool shown = !whyText_->isHidden() || !revealNote_->isHidden();
+    for (QSpacerItem* gap : gaps_)
+        gap->changeSize(0, shown ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    texts_->setVisible(shown);
+    texts_->widget()->updateGeometry();
+    texts_->updateGeometry();
     layout()->invalidate();
 }
 
@@ -437,7 +494,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
     illustrationSlot_->layout()->addWidget(card);
     illustration_ = card;
 
-    revealNote_->hide();
+    setShowsRevealNote(false);
     delete primary_.data();
     delete secondary_.data();
     delete waitingRow_.data();
@@ -473,7 +530,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
                     self->revealNote_->setText(authorizationGuideWindowViewText(Texts::noFileManager) +
                                                QLatin1Char('\n') + QCoreApplication::applicationFilePath() +
                                                QLatin1Char('\n') + authorizationGuideWindowViewText(Texts::noFileManagerNext));
-                    self->revealNote_->show();
+                    self->setShowsRevealNote(true);
                 });
             });
         else

@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 class QBoxLayout;
 class QLabel;
+class QScrollArea;
 class QShortcut;
 class QSpacerItem;
 
@@ -54,8 +55,12 @@ public:
     QString whyText() const;
     std::vector<QWidget*> stepRows() const;
     QWidget* illustration() const { return illustration_; }
-    // The note shown when no file manager answered the reveal; hidden until then.
+    // The note shown when no file manager answered the reveal (in place of
+    // the hint); hidden until then.
     QLabel* revealNote() const { return revealNote_; }
+    // The area of the note and the explanation under the "why" link: it
+    // scrolls where the window lacks the room for all they say.
+    QScrollArea* textsArea() const { return texts_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +70,8 @@ private:
     void rebuildSteps(const std::vector<AuthorizationGuideStep>& steps);
     void rebuildPage(AuthorizationGuidePage page);
     void setShowsWhy(bool shows);
+    void setShowsRevealNote(bool shows);
+    void fitTexts();
 
     VPNConnectionModel& model_;
     RevealApp revealApp_;
@@ -86,6 +93,7 @@ private:
     QAbstractButton* why_ = nullptr;
     QLabel* whyText_ = nullptr;
     QLabel* revealNote_ = nullptr;
+    QScrollArea* texts_ = nullptr;
     std::array<QSpacerItem*, 2> gaps_{};
 };
 

@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -25,6 +26,7 @@ QString spokenLabel(std::optional<long long> ms) {
 LatencyLabel::LatencyLabel(std::optional<long long> ms, QWidget* parent) : QWidget(parent), ms_(ms) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(spokenLabel(ms_));
+    QivToastOverlay::markAsText(*this);
 }
 
 void LatencyLabel::setMs(std::optional<long long> ms) {

@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 
 #include <QtGui/QPainter>
@@ -30,6 +31,7 @@ LoadBarView::LoadBarView(std::optional<LoadBar> bar, double width, QWidget* pare
     : QWidget(parent), bar_(std::move(bar)), width_(width) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(loadBarViewSpokenLabel(bar_));
+    QivToastOverlay::markAsText(*this);
 }
 
 void LoadBarView::setBar(std::optional<LoadBar> bar) {

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DesignKit/Views/QivToast.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/VPNStrings.h"
@@ -73,6 +74,8 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(int(rowHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its texts and buttons are widgets of their own; a toast may lie between them.
+    QivToastOverlay::markAsFrame(*this);
 
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(int(padding), 0, int(padding), 0);
@@ -126,6 +129,7 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     actions->addWidget(provincesLink_, 0, Qt::AlignVCenter);
     actions->addStretch(1);
     spinner_ = new SmallSpinner(actionsColumn);
+    QivToastOverlay::markAsText(*spinner_);
     actions->addWidget(spinner_, 0, Qt::AlignVCenter);
     check_ = new QLabel(actionsColumn);
     check_->setObjectName(QStringLiteral("pinned"));
@@ -133,6 +137,8 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     check_->setPixmap(QivSymbol::pixmap(QStringLiteral("checkmark.circle.fill"), QivColors::Brand::focus,
                                         QSize(countryRowCheckSize, countryRowCheckSize), devicePixelRatioF()));
     check_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The mark of the pinned country is read as its text.
+    QivToastOverlay::markAsText(*check_);
     actions->addWidget(check_, 0, Qt::AlignVCenter);
     drillDown_ = new CountryRowChevron(actionsColumn);
     drillDown_->setObjectName(QStringLiteral("drillDown"));

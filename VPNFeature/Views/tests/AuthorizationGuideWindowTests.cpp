@@ -2,6 +2,7 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
+#include "DesignKit/Tokens/QivTypography.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
@@ -14,6 +15,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +344,71 @@ TEST_F(GuideWindow, ARevealNobodyAnswersSaysWhereTheProgramIs) {
             }
             ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-no-file-manager")).isNull());
         }
+        model.reset();
+    }
+}
+
+// The note of a reveal nobody answered and the explanation of "why" come
+// below the buttons: the picture above keeps its whole card, nothing overlaps,
+// and what the window has no room for scrolls in its area.
+TEST_F(GuideWindow, TheNoteAndTheExplanationLeaveThePictureWhole) {
+    const struct {
+        const char* name;
+        bool note;
+        bool why;
+    } cases[] = {{"note", true, false}, {"why", false, true}, {"note-and-why", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        raiseGuide(Page::MoveToApplications, false);
+        AuthorizationGuideWindowView view(model->connection(), [](std::function<void()> unanswered) {
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(unanswered));
+        });
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
+        if (c.note) {
+            QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+            settle();
+            ASSERT_TRUE(view.revealNote()->isVisible());
+        }
+        if (c.why) {
+            QTest::mouseClick(view.whyButton(), Qt::LeftButton);
+            settle();
+            ASSERT_TRUE(view.showsWhy());
+        }
+        settle();
+        ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-texts-") + QLatin1String(c.name)).isNull());
+        const auto inView = [&](const QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+        const QRect picture = inView(view.illustration());
+        EXPECT_EQ(picture.size(), QSize(270, 235));
+        EXPECT_TRUE(view.rect().contains(picture));
+        // Every part of the page column in sight, whole and on its own.
+        std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("picture"), picture}};
+        for (QLabel* label : view.findChildren<QLabel*>()) {
+            if (label->isVisible() && (label->objectName() == QStringLiteral("vpn.guide.title") ||
+                                       label->objectName() == QStringLiteral("vpn.guide.hint")))
+                parts.emplace_back(label->objectName(), inView(label));
+        }
+        // The note stands in for the hint.
+        EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("vpn.guide.hint"))->isVisible(), !c.note);
+        ASSERT_TRUE(view.textsArea()->isVisible());
+        for (QWidget* part : {static_cast<QWidget*>(view.primaryButton()), static_cast<QWidget*>(view.secondaryButton()),
+                              static_cast<QWidget*>(view.whyButton()), static_cast<QWidget*>(view.textsArea())})
+            parts.emplace_back(part->objectName() + part->metaObject()->className(), inView(part));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(view.rect().contains(parts[i].second)) << parts[i].first.toStdString();
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].second.intersects(parts[j].second))
+                    << parts[i].first.toStdString() << " overlaps " << parts[j].first.toStdString();
+        }
+        // The texts whole in their area, or all of them within its scrolling,
+        // at least two lines in sight.
+        const QScrollArea* area = view.textsArea();
+        const QWidget* texts = area->widget();
+        EXPECT_GE(texts->height(), texts->heightForWidth(texts->width()));
+        EXPECT_GE(area->viewport()->height(), std::min(texts->height(), int(2 * QivTypography::micro.lineHeight)));
+        EXPECT_EQ(area->viewport()->height() + area->verticalScrollBar()->maximum(), texts->height());
+        EXPECT_EQ(view.revealNote()->isVisible(), c.note);
+        EXPECT_EQ(view.whyText().isEmpty(), !c.why);
         model.reset();
     }
 }

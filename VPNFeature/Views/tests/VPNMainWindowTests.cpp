@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace qiv::test {
 namespace {
 
@@ -458,6 +460,82 @@ TEST_F(VPNMainWindow, TheToastCoversNoControlOfTheHome) {
         ASSERT_FALSE(showAndGrab(*window, QStringLiteral("vpn-home-toast-") + name).isNull());
         EXPECT_EQ(controlsCoveredBy(*toast), QStringList());
         EXPECT_TRUE(page()->rect().contains(QRect(toast->mapTo(page(), QPoint()), toast->size())));
+        clock.advance(std::chrono::seconds(3));
+        settle();
+        ASSERT_EQ(page()->toast(), nullptr);
+    }
+}
+
+// Enough countries to fill the list at the window's lowest height, the
+// mainland's inbound line last, with its provinces to open.
+NodeCatalog vpnMainWindowLongCatalog() {
+    NodeCatalog catalog = vpnMainWindowCatalog();
+    const std::vector<std::pair<const char*, const char*>> more = {
+        {"US", "美国"}, {"SG", "新加坡"}, {"KR", "韩国"},   {"HK", "中国香港"}, {"TW", "中国台湾"},
+        {"GB", "英国"}, {"DE", "德国"},   {"FR", "法国"},   {"CA", "加拿大"},   {"AU", "澳大利亚"}};
+    std::vector<CountrySummary> countries = {catalog.countries.front()};
+    for (const auto& [code, name] : more) {
+        CountrySummary country;
+        country.countryCode = code;
+        country.countryName = name;
+        country.nodeCount = 1;
+        countries.push_back(country);
+        Node node = nodeOf(std::string("n-") + code, code);
+        node.name = std::string(name) + " 01";
+        node.city = name;
+        catalog.nodes.push_back(node);
+    }
+    countries.push_back(catalog.countries.back());
+    catalog.countries = countries;
+    for (Node& node : catalog.nodes) node.available = true;
+    return catalog;
+}
+
+// The notice of a server pinned from its list comes up over the country
+// list: where the page has room beside or between the rows it covers no
+// control and no text of the page, at the lowest window in both layouts.
+TEST_F(VPNMainWindow, ThePinnedNoticeOverTheCountryListCoversNoneOfIt) {
+    nodes.catalog = vpnMainWindowLongCatalog();
+    nodes.areas = vpnMainWindowAreas();
+    build();
+    open();
+    // Each time a server other than the one pinned.
+    for (const auto& [size, nodeId, title] : {std::tuple{QSize(1280, 600), "jp1", "东京 01"},
+                                             std::tuple{QSize(900, 600), "jp2", "大阪 01"},
+                                             std::tuple{QSize(1280, 800), "jp1", "东京 01"}}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size);
+        shell->open(DesignFrame::M03);
+        settle();
+        auto* countries = qobject_cast<NodeListPageView*>(page()->screen());
+        ASSERT_NE(countries, nullptr);
+        CountrySummary japan;
+        japan.countryCode = "JP";
+        japan.countryName = "日本";
+        model->nodeChoice().openServerList(japan);
+        settle();
+        auto* servers = qobject_cast<ServerListPageView*>(page()->screen());
+        ASSERT_NE(servers, nullptr);
+        QWidget* server = servers->card(nodeId);
+        ASSERT_NE(server, nullptr);
+        QTest::mouseClick(server, Qt::LeftButton);
+        settle();
+        clock.advance(std::chrono::seconds(1));
+        settle();
+        settle();
+        ASSERT_NE(qobject_cast<NodeListPageView*>(page()->screen()), nullptr) << "the pin goes back to the countries";
+        QWidget* toast = page()->toast();
+        ASSERT_NE(toast, nullptr);
+        ASSERT_TRUE(state().toastMessage.has_value());
+        EXPECT_EQ(*state().toastMessage, QStringLiteral("已固定 ") + u8(title));
+        ASSERT_FALSE(showAndGrab(*window, QStringLiteral("vpn-countries-toast-") + name).isNull());
+        EXPECT_EQ(contentCoveredBy(*toast).join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_TRUE(page()->rect().contains(QRect(toast->mapTo(page(), QPoint()), toast->size())));
+        // Beside the list where the page has a column to spare.
+        const QRect list(countries->listPanel()->mapTo(window.get(), QPoint()), countries->listPanel()->size());
+        if (!shell->stacksTwoColumnPages())
+            EXPECT_FALSE(QRect(toast->mapTo(window.get(), QPoint()), toast->size()).intersects(list));
         clock.advance(std::chrono::seconds(3));
         settle();
         ASSERT_EQ(page()->toast(), nullptr);

@@ -231,10 +231,13 @@ TEST(ModalContainerTest, TheScrimDismissesOnceAndThePanelNot) {
     EXPECT_EQ(dismissed, 1);
     page.resize(1000, 700);
     EXPECT_EQ(modal.panelRect(), QRect(290, 290, 420, 120));
-    // Content that grows re-centres the panel at its new height.
+    // Content that grows in the shown panel grows it downward: nothing above moves.
     content->setFixedHeight(200);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(modal.panelRect(), QRect(290, 250, 420, 200));
+    EXPECT_EQ(modal.panelRect(), QRect(290, 290, 420, 200));
+    // A new page size centres it at its new height.
+    page.resize(1000, 800);
+    EXPECT_EQ(modal.panelRect(), QRect(290, 300, 420, 200));
 }
 
 TEST(VPNMotionEnabledKeyTest, TheNearestAncestorDecidesAndChangesReachEveryWidgetInside) {
