@@ -13,12 +13,16 @@
 #include "TestSupport/Data/ApplicationProfile.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -50,6 +54,16 @@ std::string readLog(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "(no log)";
     return file.readAll().toStdString();
+}
+
+// The whole X screen as the user would see it, as <build>/screenshots/<name>.png: at a failure, whether the
+// program's window and page were drawn. Says where it went, or why there is none.
+std::string grabScreen(const QString& name) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return "no screen to grab";
+    const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!screen->grabWindow(0).save(path)) return "the screen could not be grabbed";
+    return "the screen: " + path.toStdString();
 }
 
 // The program's environment in `profile`, its log to `log`.
@@ -183,9 +197,10 @@ TEST_F(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
             state = app.exitStatus() == QProcess::NormalExit ? "ended with status " + std::to_string(app.exitCode())
                                                              : std::string("crashed");
         }
+        const std::string screen = grabScreen(QStringLiteral("installed-program-restored-page-unpainted"));
         test::stopProcess(app, 10s);
         FAIL() << "the restored page " << (asked ? "was asked for but never painted" : "was never asked for")
-               << " after " << waited.count() << " s; the program (" << state << ") wrote:\n"
+               << " after " << waited.count() << " s (" << screen << "); the program (" << state << ") wrote:\n"
                << readLog(log);
     }
     const std::string written = readLog(log);
@@ -265,13 +280,16 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen)
     };
     SystemClock clock;
     test::RunningDevBackend backend(clock);
-    for (const auto& row : cases) {
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const TerminationCase& row = cases[index];
         SCOPED_TRACE(row.name);
+        std::atomic<bool> asked{false};
         std::atomic<bool> painted{false};
         std::atomic<bool> reached{false};
         const std::string script = row.script;
         test::LocalHTTPServer pages;
-        pages.onAnyRequest([&painted, &reached, script](const test::ReceivedRequest& request) {
+        pages.onAnyRequest([&asked, &painted, &reached, script](const test::ReceivedRequest& request) {
+            if (request.path == "/first") asked = true;
             if (request.path == "/painted") painted = true;
             if (request.path == "/reached") reached = true;
             if (request.path != "/ticking")
@@ -294,8 +312,16 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen)
         const Steady::time_point start = Steady::now();
         while (!painted && Steady::now() - start < pageLimit && !app.waitForFinished(20)) {}
         if (!painted) {
+            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - start);
+            const bool running = app.state() != QProcess::NotRunning;
+            const std::string screen =
+                grabScreen(QStringLiteral("installed-program-sigterm-unpainted-%1").arg(index + 1));
             test::stopProcess(app, 10s);
-            ADD_FAILURE() << "the main window's page was never painted; the program wrote:\n" << readLog(log);
+            ADD_FAILURE() << "the main window's page "
+                          << (asked ? "was asked for but never painted" : "was never asked for") << " after "
+                          << waited.count() << " s (" << screen << "); the program ("
+                          << (running ? "still running" : "ended") << ") wrote:\n"
+                          << readLog(log);
             continue;
         }
 
@@ -319,8 +345,11 @@ TEST_F(InstalledProgramEndToEnd, SIGTERMEndsTheProgramWithAnIncognitoWindowOpen)
         const bool there = QTest::qWaitFor([&] { return reached.load() || app.state() == QProcess::NotRunning; },
                                            int(std::chrono::milliseconds(pageLimit).count()));
         if (!there || !reached) {
+            const std::string screen =
+                grabScreen(QStringLiteral("installed-program-sigterm-incognito-unreached-%1").arg(index + 1));
             test::stopProcess(app, 10s);
-            ADD_FAILURE() << "the incognito page never got there; the program wrote:\n" << readLog(log);
+            ADD_FAILURE() << "the incognito page never got there (" << screen << "); the program wrote:\n"
+                          << readLog(log);
             continue;
         }
 
