@@ -1,6 +1,7 @@
 #include "BrowserFeature/WebEngine/PausedPageCover.h"
 
 #include "BrowserFeature/Texts/BrowserStrings.h"
+#include "DesignKit/Views/QivModalLayer.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -25,6 +26,8 @@ constexpr int pausedCoverScrimAlpha = 96;
 
 PausedPageCover::PausedPageCover(QWidget* view) : QWidget(view), card_(new QFrame(this)) {
     setAttribute(Qt::WA_NoMousePropagation);
+    // Holds the user until they bring the page back: nothing comes up over it.
+    QivModalLayer::mark(*this);
     auto* frame = static_cast<QFrame*>(card_);
     frame->setObjectName(QStringLiteral("pausedPageCard"));
     frame->setFrameShape(QFrame::StyledPanel);

@@ -1,6 +1,7 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
 #include "BrowserFeature/Texts/BrowserStrings.h"
+#include "DesignKit/Views/QivModalLayer.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -81,6 +82,8 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
                              QWidget* view)
     : QWidget(view), kind_(kind), card_(new QFrame(this)) {
     setAttribute(Qt::WA_NoMousePropagation);
+    // Waits for the user's answer: nothing comes up over it.
+    QivModalLayer::mark(*this);
     setFocusPolicy(Qt::NoFocus);
     auto* frame = static_cast<QFrame*>(card_);
     frame->setObjectName(QStringLiteral("webPageDialogCard"));

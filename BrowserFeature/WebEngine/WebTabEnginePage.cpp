@@ -28,7 +28,17 @@ WebTabEnginePage::WebTabEnginePage(QWebEngineProfile* profile, SecondsClock cloc
             [](QWebEngineFullScreenRequest request) { request.accept(); });
     // A new document may ask again.
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) flood_.reset();
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            left();
+            return;
+        }
+        flood_.reset();
+        if (leaving_) leavingStarted_ = true;
+    });
+    // The engine moves the address at a new document's commit; one at the
+    // same address is known only once loaded.
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        if (leavingStarted_) left();
     });
     connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (visible && cover_) {
@@ -56,6 +66,7 @@ void WebTabEnginePage::release() {
     decide = nullptr;
     takeDownload = nullptr;
     boxesRefused_ = true;
+    leaving_ = nullptr;
     if (!inBox_) {
         delete this;
         return;
@@ -77,10 +88,78 @@ void WebTabEnginePage::refuseBoxes() {
     if (box_) box_->dismiss();
 }
 
+void WebTabEnginePage::navigate(std::function<void(QWebEnginePage&)> go) {
+    if (released_ || !go) return;
+    left();
+    // A document that floods or rests would hold the navigation: it goes first.
+    if (cover_ || flood_.isFlood() || lifecycleState() != LifecycleState::Active) {
+        leaving_ = std::move(go);
+        dropDocument();
+        left();
+        return;
+    }
+    // The user answered it by leaving; the engine's call returns once this
+    // has, and the loop it may be in goes on asking.
+    if (box_) {
+        leaving_ = go;
+        box_->dismiss();
+    }
+    go(*this);
+}
+
+void WebTabEnginePage::left() {
+    leaving_ = nullptr;
+    leavingStarted_ = false;
+}
+
 void WebTabEnginePage::answeredUnseen() {
+    // Paused, the page still asks: it loops inside one task, which no pause
+    // stops. The few boxes on their way as it was paused are let through.
+    if (cover_ && ++boxesWhilePaused_ > PageBoxFlood::limit) {
+        dropDocumentLater();
+        return;
+    }
     // Once, as the page becomes a flood; a flood hidden later rests then.
     const bool wasFlood = flood_.isFlood();
-    if (flood_.unseen(clock_()) && !wasFlood) restIfFlooding();
+    const bool flood = flood_.unseen(clock_());
+    if (flood && leaving_) {
+        dropDocumentLater();
+    } else if (flood && !wasFlood) {
+        restIfFlooding();
+    }
+}
+
+void WebTabEnginePage::dropDocumentLater() {
+    if (dropPending_) return;
+    dropPending_ = true;
+    // Not inside the engine's call for a box.
+    QTimer::singleShot(0, this, [this] {
+        dropPending_ = false;
+        if (!released_) dropDocument();
+    });
+}
+
+void WebTabEnginePage::dropDocument() {
+    // Discarded, the page keeps its address and history, and its document
+    // and script go; it loads anew when it runs again. Only a page the
+    // engine counts as hidden may be discarded.
+    if (lifecycleState() != LifecycleState::Discarded) {
+        if (isVisible()) setVisible(false);
+        setLifecycleState(LifecycleState::Discarded);
+    }
+    // Paused: the cover stays and brings the page back.
+    if (!leaving_) return;
+    // The user's navigation goes on, on a page that runs again.
+    delete cover_.data();
+    cover_ = nullptr;
+    flood_.reset();
+    boxesWhilePaused_ = 0;
+    leavingStarted_ = false;
+    // Before the page runs again, which would load the old document anew.
+    const auto go = leaving_;
+    go(*this);
+    if (lifecycleState() != LifecycleState::Active) setLifecycleState(LifecycleState::Active);
+    if (QWidget* view = QWebEngineView::forPage(this); view && view->isVisible()) setVisible(true);
 }
 
 void WebTabEnginePage::restIfFlooding() {
@@ -105,6 +184,7 @@ void WebTabEnginePage::pause(QWidget* view) {
         setVisible(true);
         return;
     }
+    boxesWhilePaused_ = 0;
     cover_ = new PausedPageCover(view);
     connect(cover_, &PausedPageCover::resumeRequested, this, [this] {
         if (QWidget* shown = QWebEngineView::forPage(this); shown && shown->isVisible()) setVisible(true);
@@ -125,11 +205,12 @@ void WebTabEnginePage::resume() {
 
 bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, const QString& message,
                               const QString& fieldText, QString* typed) {
+    ++boxesAsked_;
     // One box at a time, and none where no one can answer it: it would hold
-    // every page of every window.
+    // every page of every window. Nor one of a page paused, or left.
     if (boxesRefused_ || inBox_) return false;
     QWidget* view = QWebEngineView::forPage(this);
-    if (flood_.isFlood() || !WebPageDialog::canWaitOver(view)) {
+    if (leaving_ || cover_ || flood_.isFlood() || !WebPageDialog::canWaitOver(view)) {
         answeredUnseen();
         return false;
     }

@@ -33,6 +33,10 @@ namespace qiv {
 // rests, which ends its loop: a hidden one is discarded and reloads when
 // shown again; a shown one is paused under a cover (PausedPageCover) until
 // the user brings it back, or its tab is shown anew, and may then ask again.
+// The engine pauses a page only between its tasks, so one that still raises
+// boxes under the cover loops inside one task: it is discarded, the cover
+// kept, and comes back loaded anew. A navigation the user asks for goes
+// through navigate(), which lets such a document go first.
 // The engine's call is on the stack under the box's loop: an owner lets go of
 // the page through release(), never by deleting it.
 class WebTabEnginePage final : public QWebEnginePage {
@@ -66,12 +70,21 @@ public:
     static void release(QWebEnginePage* page);
     // Answers the box that shows as cancelled, and every later one at once.
     void refuseBoxes();
+    // A navigation the user asked for (an address, a reload, back, forward),
+    // started by `go`. Nothing of the old document may hold it: a document
+    // that floods or rests is discarded before `go`; a box that waits is
+    // answered, and the document's later boxes at once until the new one
+    // commits or the navigation ends; should it flood meanwhile, it is
+    // discarded and `go` runs again.
+    void navigate(std::function<void(QWebEnginePage&)> go);
     // The box on screen, if any.
     WebPageDialog* box() const { return box_; }
     // The document raised boxes unseen in a run and gets no more.
     bool isBoxFlood() const { return flood_.isFlood(); }
     // The cover over a shown page paused as a flood, if any.
     PausedPageCover* pausedCover() const { return cover_; }
+    // How many boxes the page's documents have asked for, answered or not.
+    int boxesAsked() const { return boxesAsked_; }
 
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
@@ -92,6 +105,9 @@ private:
     void restIfFlooding();
     void pause(QWidget* view);
     void resume();
+    void dropDocumentLater();
+    void dropDocument();
+    void left();
 
     QPointer<WebPageDialog> box_;
     QPointer<PausedPageCover> cover_;
@@ -99,8 +115,16 @@ private:
     bool inBox_ = false;
     bool boxesRefused_ = false;
     bool released_ = false;
+    bool dropPending_ = false;
     SecondsClock clock_;
     PageBoxFlood flood_;
+    int boxesAsked_ = 0;
+    // Boxes asked for since the page was paused.
+    int boxesWhilePaused_ = 0;
+    // The user's navigation away from a document that showed a box, until
+    // the new one commits or the navigation ends.
+    std::function<void(QWebEnginePage&)> leaving_;
+    bool leavingStarted_ = false;
 };
 
 }  // namespace qiv

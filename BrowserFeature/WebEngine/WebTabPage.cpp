@@ -208,16 +208,19 @@ void WebTabPage::load(const QUrl& url) {
     userLoadAwaitingCommit_ = true;
     userNavigationObjects_.emplace_back(token, url);
     userNavigation_.begin(token, url, clock_());
-    enginePage_->load(url);
+    enginePage_->navigate([url](QWebEnginePage& page) { page.load(url); });
     scheduleWatchdog();
 }
 
 void WebTabPage::reload() {
-    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Reload);
+    if (enginePage_) enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Reload); });
 }
 
 void WebTabPage::reloadBypassingCache() {
-    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    if (enginePage_) {
+        enginePage_->navigate(
+            [](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::ReloadAndBypassCache); });
+    }
 }
 
 void WebTabPage::stopLoading() {
@@ -226,11 +229,11 @@ void WebTabPage::stopLoading() {
 }
 
 void WebTabPage::goBack() {
-    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Back);
+    if (enginePage_) enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Back); });
 }
 
 void WebTabPage::goForward() {
-    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Forward);
+    if (enginePage_) enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Forward); });
 }
 
 std::optional<BrowserPageInteractionState> WebTabPage::saveInteractionState() const {

@@ -861,9 +861,51 @@ protected:
         EXPECT_FALSE(showAndGrab(*other.view, file).isNull()) << name;
     }
 
+    // A page looping on alert() in this window, loaded while another window
+    // of ours is in use: its boxes, answered unseen, make a flood, and the
+    // page rests under its cover.
+    void pauseALoop(QPointer<WebTabEnginePage>& loud) {
+        openLoaded("/one");
+        elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+        ASSERT_TRUE(elsewhere->showActive());
+        session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                loud = activeTabEnginePage();
+                return loud && loud->pausedCover() && loud->pausedCover()->isVisible();
+            },
+            patienceMs));
+    }
+    // The user leaves the other window for this one.
+    void comeBackToTheWindow() {
+        if (elsewhere) elsewhere->view->hide();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), patienceMs));
+        settle();
+    }
+    // The page's loop asks for no more boxes: it was discarded, or its
+    // document left, and no box comes while the engine has time to send one
+    // (the loop asked for hundreds a second).
+    ::testing::AssertionResult loopStops(const WebTabEnginePage& page, const char* when) {
+        const auto quiet = [&] {
+            const int before = page.boxesAsked();
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 300) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (page.boxesAsked() != before) return false;
+            }
+            return true;
+        };
+        if (QTest::qWaitFor(quiet, patienceMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the loop still asks " << when << ": " << page.boxesAsked()
+                                             << " boxes";
+    }
+
     QTimer boxWatch;
     std::set<QObject*> shownBoxes;
     WindowEngineProfileFolder otherFolder;
+    std::unique_ptr<OtherEngineWindow> elsewhere;
 };
 
 // A page asks for one alert after another while its box waits; the user
@@ -1039,22 +1081,14 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AwayFromUsABoxWaitsOnlyInTheWindowL
 }
 
 // A page loops on alert() in a window not in use: its boxes, answered unseen,
-// make a flood, and the shown page rests, frozen (its script stopped), under
-// a cover. The user who comes to the window finds the cover over a page at
-// rest, not a page that spins; its one button brings the page back, which
-// asks again, in a box.
+// make a flood, and the shown page rests under a cover. Paused, the loop
+// still asks (it never ends the task the engine would pause it after), so
+// the page is discarded and asks no more, the cover kept. The user who comes
+// to the window finds the cover over a page at rest, not a page that spins;
+// its one button brings the page back, loaded anew, which asks again, in a box.
 TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AFloodShownInAWindowNotInUseRestsUntilTheUserBringsItBack) {
-    openLoaded("/one");
-    auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
-    ASSERT_TRUE(other->showActive());
-    session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
     QPointer<WebTabEnginePage> loud;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            loud = activeTabEnginePage();
-            return loud && loud->pausedCover() && loud->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
-        },
-        patienceMs));
+    ASSERT_NO_FATAL_FAILURE(pauseALoop(loud));
     EXPECT_TRUE(loud->isBoxFlood());
     QPointer<PausedPageCover> cover = loud->pausedCover();
     QWidget* pageView = activeEnginePage()->view();
@@ -1064,16 +1098,15 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AFloodShownInAWindowNotInUseRestsUn
     EXPECT_TRUE(cover->rect().contains(cover->card()->geometry()));
     EXPECT_EQ(cover->titleLabel()->text(), QStringLiteral("此网页已暂停"));
     EXPECT_EQ(cover->resumeButton()->text(), QStringLiteral("继续运行"));
+    ASSERT_TRUE(loopStops(*loud, "with another window in use"));
     grab("page-paused-window-not-in-use");
 
     // The user comes to the window: the page still rests, with one way back.
-    other->view->hide();
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), patienceMs));
-    settle();
-    EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+    ASSERT_NO_FATAL_FAILURE(comeBackToTheWindow());
+    EXPECT_NE(loud->lifecycleState(), QWebEnginePage::LifecycleState::Active);
     EXPECT_TRUE(cover && cover->isVisible());
     EXPECT_EQ(shownBox(), nullptr);
+    ASSERT_TRUE(loopStops(*loud, "with its window in use"));
     grab("page-paused-window-in-use");
 
     BoxScript script;
@@ -1100,6 +1133,101 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AFloodShownInAWindowNotInUseRestsUn
         });
     ASSERT_TRUE(script.run(closeEverything()));
     EXPECT_TRUE(cover.isNull());
+}
+
+// A navigation the user asks for leaves a page that loops on alert(),
+// whether it rests under the cover or shows its box: the old document goes
+// first, so none of its boxes holds the new one.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAReloadOrBack) {
+    enum class Start { Paused, BoxShown };
+    enum class Leave { TypedAddress, Reload, Back };
+    const struct {
+        const char* name;
+        Start start;
+        Leave leave;
+    } cases[] = {
+        {"paused, an address typed", Start::Paused, Leave::TypedAddress},
+        {"paused, reloaded", Start::Paused, Leave::Reload},
+        {"paused, back", Start::Paused, Leave::Back},
+        {"its box shown, an address typed", Start::BoxShown, Leave::TypedAddress},
+        {"its box shown, back", Start::BoxShown, Leave::Back},
+    };
+    // A tab that stays while each case's tabs come and go.
+    openLoaded("/quiet");
+    const std::vector<std::string> kept = tabIDs();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QPointer<WebTabEnginePage> loud;
+        if (test.start == Start::Paused) {
+            ASSERT_NO_FATAL_FAILURE(pauseALoop(loud));
+            ASSERT_NO_FATAL_FAILURE(comeBackToTheWindow());
+        } else {
+            openLoaded("/one");
+            session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+        }
+        const QUrl away = server.url("/two");
+        BoxScript script;
+        script
+            .then(
+                "the looping page",
+                [&] {
+                    loud = activeTabEnginePage();
+                    return loud && (test.start == Start::Paused ? loud->pausedCover() != nullptr
+                                                                : boxSays(QStringLiteral("第 1 次提示")));
+                },
+                [&] {
+                    switch (test.leave) {
+                        case Leave::TypedAddress: {
+                            auto* address = view->toolbar()->omnibox()->field();
+                            address->setFocus();
+                            address->selectAll();
+                            typeText(address, away.toString());
+                            pressKey(Qt::Key_Return);
+                            break;
+                        }
+                        case Leave::Reload: session.reload(); break;
+                        case Leave::Back: session.goBack(); break;
+                    }
+                })
+            .then(
+                "left",
+                [&] {
+                    const auto runtime = session.activeRuntime();
+                    switch (test.leave) {
+                        case Leave::TypedAddress: return runtime.committedURL == away && !runtime.isLoading;
+                        case Leave::Back: return runtime.committedURL == server.url("/one") && !runtime.isLoading;
+                        // The page loaded anew asks again, in a box, the user being here:
+                        // one of its first (the old document had asked more).
+                        case Leave::Reload: {
+                            auto* box = shownBox();
+                            const QString text = box ? box->messageLabel()->text() : QString();
+                            const int asked = text.mid(2, text.size() - 6).toInt();
+                            return text.startsWith(QStringLiteral("第 ")) && asked >= 1 &&
+                                   asked <= PageBoxFlood::limit;
+                        }
+                    }
+                    return false;
+                },
+                [&] {
+                    EXPECT_EQ(loud->pausedCover(), nullptr);
+                    EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+                    if (test.leave != Leave::Reload) {
+                        EXPECT_EQ(shownBox(), nullptr);
+                        EXPECT_TRUE(loopStops(*loud, "the page left"));
+                        EXPECT_TRUE(pageTitle() == QStringLiteral("/two") || pageTitle() == QStringLiteral("/one"))
+                            << pageTitle().toStdString();
+                    }
+                    grab((std::string("page-loop-left-") + std::to_string(&test - cases)).c_str());
+                    // The case's tabs go, and a box with them; the window stays.
+                    for (const auto& id : tabIDs())
+                        if (std::find(kept.begin(), kept.end(), id) == kept.end()) session.closeTab(id);
+                })
+            .then("the case's tabs closed", [&] {
+                settle();
+                return loud.isNull();
+            });
+        ASSERT_TRUE(script.run(closeEverything()));
+    }
 }
 
 const auto windowEngineChromes =
