@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
@@ -30,6 +31,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -150,6 +152,11 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
 
 BrowserPageView::~BrowserPageView() {
     stopMonitoring();
+    // The view is its page's.
+    if (coveredView_ && coveredView_->parentWidget() == body_) {
+        coveredView_->hide();
+        coveredView_->setParent(nullptr);
+    }
     // The parts report to the dismissal and use the models and the field
     // session, all members that go before QWidget deletes its children.
     delete body_;
@@ -188,7 +195,43 @@ void BrowserPageView::follow() {
         homeSearch_->setShowsLocalSuggestions(showsSuggestions);
     }
     suggestions_->setEngineName(QString::fromStdString(session_.searchTemplate().engineName()));
+    coverPreparedPage();
     placeOverlays();
+}
+
+QWidget* BrowserPageView::coveredPageView() const {
+    return coveredView_ && coveredView_->parentWidget() == body_ ? coveredView_.data() : nullptr;
+}
+
+QRect BrowserPageView::contentPlace() const {
+    // The face may not have been shown yet: its layout places the area now.
+    face_->layout()->activate();
+    return QRect(content_->mapTo(body_, QPoint(0, 0)), content_->size());
+}
+
+void BrowserPageView::coverPreparedPage() {
+    const BrowserWebPage* page = session_.preparedPage();
+    QWidget* wanted = page ? page->view() : nullptr;
+    // Handed back when the page goes on to the content area (which took it
+    // already then) or away; the page owns its view.
+    if (coveredView_ && coveredView_ != wanted && coveredView_->parentWidget() == body_) {
+        coveredView_->hide();
+        coveredView_->setParent(nullptr);
+    }
+    coveredView_ = wanted;
+    if (!wanted) return;
+    if (wanted->parentWidget() != body_) {
+        // As the content area does: the window the user is in stays active.
+        QWidget* top = window();
+        const bool wasActive = top->isActiveWindow();
+        wanted->setParent(body_);
+        wanted->setGeometry(contentPlace());
+        wanted->lower();
+        wanted->show();
+        if (wasActive && !top->isActiveWindow()) top->activateWindow();
+    }
+    wanted->setGeometry(contentPlace());
+    wanted->lower();
 }
 
 void BrowserPageView::placeBody() {
@@ -198,6 +241,7 @@ void BrowserPageView::placeBody() {
     face_->setGeometry(body_->rect());
     landing_->setGeometry(body_->rect());
     menuScrim_->setGeometry(body_->rect());
+    if (auto* covered = coveredPageView()) covered->setGeometry(contentPlace());
     if (chrome_ == Chrome::Card) {
         // The page sits 1 point inside the border, its corners rounded to match.
         const qreal radius = BrowserMetrics::cardCornerRadius - BrowserMetrics::cardBorder;
