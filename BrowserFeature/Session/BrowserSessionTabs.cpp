@@ -5,6 +5,7 @@
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
+#include "CoreKit/Log.h"
 
 namespace qiv {
 
@@ -33,6 +34,8 @@ bool BrowserSession::addTab(const BrowserTab& tab, const std::optional<std::stri
 
 void BrowserSession::newTab() {
     if (state_->isEnded) return;
+    // A line the start-up bench waits for: the command reached the window.
+    qCInfo(Log::ui()) << "新标签页命令";
     preparePage();
     if (showsHomePage()) {
         requestFocus(BrowserFocusRequest::Target::HomeSearch);
