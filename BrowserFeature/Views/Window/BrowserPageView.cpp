@@ -203,6 +203,16 @@ QWidget* BrowserPageView::coveredPageView() const {
     return coveredView_ && coveredView_->parentWidget() == body_ ? coveredView_.data() : nullptr;
 }
 
+void BrowserPageView::keepActivation() {
+    // The engine's own view joining the covered one can make the window's
+    // native window anew, which drops its activation: the user typing in
+    // this window keeps it, as when the content area takes a page in.
+    if (!window()->isActiveWindow()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!window()->isActiveWindow() && !QApplication::activeWindow()) window()->activateWindow();
+    });
+}
+
 QRect BrowserPageView::contentPlace() const {
     // The face may not have been shown yet: its layout places the area now.
     face_->layout()->activate();
@@ -364,6 +374,9 @@ bool BrowserPageView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::WindowDeactivate:
             if (widget == window()) windowDeactivated();
+            break;
+        case QEvent::ChildAdded:
+            if (widget == coveredPageView()) keepActivation();
             break;
         case QEvent::Move:
         case QEvent::Resize:

@@ -119,6 +119,7 @@ private:
     void placeBody();
     void placeOverlays();
     void coverPreparedPage();
+    void keepActivation();
     QRect contentPlace() const;
     bool handleKey(QKeyEvent& event);
     void stackLayers();

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
+#include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
@@ -34,6 +35,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -316,6 +318,73 @@ TEST_P(WindowOverEngineTabsEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleC
     // The closed tabs' pages are gone, views and all.
     EXPECT_EQ(std::count_if(seenViews.begin(), seenViews.end(), [](const auto& seen) { return !seen.isNull(); }), 1);
     grab("window-engine-one-left");
+}
+
+// The window as the X server shows it, where the engine's views are composed.
+QImage screenOf(QWidget& window, const QString& name) {
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    shot.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return shot;
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestDifference(const QImage& one, const QImage& other) {
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
+            largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                std::abs(a.blue() - b.blue())});
+        }
+    return largest;
+}
+
+// A click into the field of a window with no page yet (the home page's
+// search, the incognito window's address field) makes the blank tab's page,
+// whose view readies its drawing under the window's parts: nothing of it
+// shows and the field keeps the keyboard as the user types. Return loads the
+// address into that page, shown as any page.
+TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseenAndReturnShowsItThere) {
+    settle();
+    QLineEdit* field = session.showsHomePage() ? static_cast<QLineEdit*>(view->landingPage()->searchBox()->field())
+                                               : view->toolbar()->omnibox()->field();
+    // The lower part of the window, away from the fields: the tab's area.
+    const QRect below(10, view->height() * 6 / 10, view->width() - 20, view->height() * 4 / 10 - 10);
+    const QString name = QString::fromLatin1(GetParam().name);
+    const QImage before = screenOf(*view, QStringLiteral("window-engine-before-typing-") + name);
+    EXPECT_TRUE(hostedViews().isEmpty());
+
+    // The field may have the keyboard from the window's activation: the click takes it from elsewhere.
+    view->setFocus();
+    settle();
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    auto* made = qobject_cast<QivWebView*>(view->coveredPageView());
+    ASSERT_NE(made, nullptr) << "the blank tab's page is made";
+    // The engine's own view in it is made once the view is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made->focusProxy() != nullptr; }, patienceMs));
+    settle();
+    EXPECT_TRUE(hasKeyboard(field));
+    const QString address = server.url("/one").toString();
+    typeText(field, address);
+    settle();
+    EXPECT_EQ(field->text(), address);
+    EXPECT_TRUE(hasKeyboard(field));
+    const QImage typing = screenOf(*view, QStringLiteral("window-engine-typing-") + name);
+    ASSERT_EQ(typing.size(), before.size());
+    // The window composes its parts through the graphics stack once a web
+    // view is in it, which may round a colour by a step; the blank page
+    // would show white on the light home page and the dark incognito one.
+    EXPECT_LE(largestDifference(typing.copy(below), before.copy(below)), 2) << "nothing of the page shows";
+    EXPECT_EQ(session.activePage(), nullptr);
+
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(activeLoaded(server.url("/one")));
+    expectOnlyTheActiveViewHosted("the typed address");
+    EXPECT_EQ(session.activePage()->view(), made) << "the page made ahead";
+    EXPECT_EQ(view->coveredPageView(), nullptr);
+    const QImage shown = screenOf(*view, QStringLiteral("window-engine-typed-page-") + name);
+    EXPECT_GT(largestDifference(shown.copy(below), before.copy(below)), 2) << "the page shows";
 }
 
 TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
