@@ -30,6 +30,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
@@ -204,9 +205,10 @@ QWidget* BrowserPageView::coveredPageView() const {
 }
 
 void BrowserPageView::keepActivation() {
-    // The engine's own view joining the covered one can make the window's
-    // native window anew, which drops its activation: the user typing in
-    // this window keeps it, as when the content area takes a page in.
+    // The engine's own view joining the one here (shown, or hidden as its
+    // page starts to load) can make the window's native window anew, which
+    // drops its activation: the user typing in this window keeps it, as when
+    // the content area takes a page in.
     if (!window()->isActiveWindow()) return;
     QTimer::singleShot(0, this, [this] {
         if (!window()->isActiveWindow() && !QApplication::activeWindow()) window()->activateWindow();
@@ -230,18 +232,22 @@ void BrowserPageView::coverPreparedPage() {
     }
     coveredView_ = wanted;
     if (!wanted) return;
-    if (wanted->parentWidget() != body_) {
-        // As the content area does: the window the user is in stays active.
-        QWidget* top = window();
-        const bool wasActive = top->isActiveWindow();
-        wanted->setParent(body_);
-        wanted->setGeometry(contentPlace());
-        wanted->lower();
-        wanted->show();
-        if (wasActive && !top->isActiveWindow()) top->activateWindow();
-    }
+    // Taken in hidden first: a window readied for the engine's drawing may
+    // get ready as it takes a child in.
+    if (wanted->parentWidget() != body_) wanted->setParent(body_);
     wanted->setGeometry(contentPlace());
     wanted->lower();
+    // Shown only in a window that composes the engine's drawing already.
+    // Elsewhere Qt makes the native window anew when the engine's view joins
+    // this one, and the keys the user types meanwhile are lost; the view
+    // then waits hidden, as it did before it was made ahead.
+    const QWindow* native = window()->windowHandle();
+    if (!wanted->isHidden() || !native || native->surfaceType() == QSurface::RasterSurface) return;
+    // As the content area does: the window the user is in stays active.
+    QWidget* top = window();
+    const bool wasActive = top->isActiveWindow();
+    wanted->show();
+    if (wasActive && !top->isActiveWindow()) top->activateWindow();
 }
 
 void BrowserPageView::placeBody() {

@@ -47,11 +47,12 @@ class SuggestionPanel;
 // alert shows, the keys are its own. Only the topmost of those is enabled. The menu also closes on a press
 // beside it, when it asks to, and when the home page appears.
 //
-// A page the session made ahead for the active blank tab has its view shown
-// here at the content area's place, under every other part (which are
-// opaque there), until the tab gets its address and the content area takes
-// it: a web view only readies its drawing once shown, and so it is ready
-// before the address is given, and nothing of it shows.
+// A page the session made ahead for the active blank tab has its view here at
+// the content area's place, under every other part (which are opaque there),
+// until the tab gets its address and the content area takes it. In a window
+// that composes the engine's drawing already it is shown there: a web view
+// only readies its drawing once shown, and so it is ready before the address
+// is given, and nothing of it shows. Elsewhere it waits hidden.
 //
 // Everything given must outlive the view.
 class BrowserPageView : public QWidget {
@@ -103,7 +104,7 @@ public:
     void setMenuOpen(bool open);
     // Whether the application's events are filtered now.
     bool isMonitoring() const { return monitoring_; }
-    // The view of the page made ahead, kept shown under the parts; none while
+    // The view of the page made ahead, kept under the parts; none while
     // there is no such page.
     QWidget* coveredPageView() const;
 

@@ -23,6 +23,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 
@@ -95,11 +96,12 @@ int countColour(const QImage& image, const QRect& area, QColor colour) {
     return count;
 }
 
-// Typing on the home page of a window with no web page: a click into the
-// search field makes the blank tab's page ahead, and its view waits shown
-// (a web view readies its drawing only once shown) at the content area's
-// place under the parts, which cover it: nothing of it shows, and the field
-// keeps the keyboard. With the address it shows as any page.
+// Typing on the home page of a window with no web page, readied for the
+// engine's drawing: a click into the search field makes the blank tab's page
+// ahead, and its view waits shown (a web view readies its drawing only once
+// shown) at the content area's place under the parts, which cover it:
+// nothing of it shows, and the field keeps the keyboard. With the address it
+// shows as any page.
 TEST_F(BrowserPageViewTest, ThePageMadeAheadWaitsCoveredAtTheContentPlaceAndShowsOnceItHasAnAddress) {
     std::vector<std::unique_ptr<QWidget>> views;
     factory.onMake = [&views](ScriptedBrowserWebPage& page) {
@@ -116,6 +118,9 @@ TEST_F(BrowserPageViewTest, ThePageMadeAheadWaitsCoveredAtTheContentPlaceAndShow
     ASSERT_TRUE(session->showsHomePage());
     view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{*session, clock, clock}, Chrome::Card);
     view->resize(windowSize);
+    // As the main window readied for the engine's drawing.
+    view->winId();
+    view->windowHandle()->setSurfaceType(QSurface::OpenGLSurface);
     showActive(*view);
     view->setFocus();
     settle();
@@ -150,6 +155,39 @@ TEST_F(BrowserPageViewTest, ThePageMadeAheadWaitsCoveredAtTheContentPlaceAndShow
     const QImage shown = grabScreen(*view, QStringLiteral("browser-page-made-ahead-shown"));
     const QRect area = inView(view->contentArea()).adjusted(20, 20, -20, -20);
     EXPECT_EQ(countColour(shown, area, Qt::red), area.width() * area.height()) << "the page shows";
+}
+
+// A window not readied for the engine's drawing is made anew when the first
+// engine view shows in it: the page made ahead waits hidden there, and
+// shows once it has its address.
+TEST_F(BrowserPageViewTest, InAWindowNotReadiedForTheEngineThePageMadeAheadWaitsHidden) {
+    std::vector<std::unique_ptr<QWidget>> views;
+    factory.onMake = [&views](ScriptedBrowserWebPage& page) {
+        views.push_back(std::make_unique<QWidget>());
+        page.shownView = views.back().get();
+    };
+    session = make();
+    session->setVisible(true);
+    view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{*session, clock, clock}, Chrome::Card);
+    view->resize(windowSize);
+    showActive(*view);
+    ASSERT_EQ(view->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    view->setFocus();
+    settle();
+    QLineEdit* field = view->landingPage()->searchBox()->field();
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(views.size(), 1u);
+    QWidget* web = views.front().get();
+    EXPECT_EQ(view->coveredPageView(), web);
+    EXPECT_TRUE(web->isHidden());
+    QTest::keyClicks(field, QStringLiteral("a.example"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_NE(view->contentArea()->pageContainer(), nullptr);
+    EXPECT_EQ(view->contentArea()->pageContainer()->hostedView(), web);
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_EQ(inView(web), inView(view->contentArea()));
 }
 
 TEST_F(BrowserPageViewTest, PartsStackFromTheTopAndTheCardFollowsTheChrome) {
