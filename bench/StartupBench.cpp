@@ -23,9 +23,11 @@
 //   with that page restored and painted.
 // - TypedPageInNewTab: a launch with no tabs, returning; 3 s after its first
 //   frame a new tab (Ctrl+T), and once the program is quiet again Ctrl+L, the
-//   same page's address and Return, through xdotool: the time from Return
-//   (taken as xdotool starts to press it, so a few milliseconds of xdotool's
-//   own start are in it) to the page's request and to its paint. A launch
+//   same page's address and Return, through xdotool, to the window given
+//   the keyboard as a window manager gives it: the time from Return (taken
+//   as xdotool starts to press it, so a few milliseconds of xdotool's own
+//   start are in it) to the page's request and to its paint. A launch whose
+//   new tab does not appear (the application logs the command's arrival) or
 //   whose page never paints counts as a failed launch of its program.
 // Every returning case gives each program folders of its own for the case,
 // new at its first repetition and prepared the same way for both: one launch
@@ -84,6 +86,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -202,12 +205,20 @@ public:
         return true;
     }
 
-    // Keys to the window under the pointer, as on a fresh X server: a window
-    // that had the focus and is gone leaves it on the root, where keys are lost.
-    void focusFollowsPointer() {
-        if (xcb_connection_has_error(connection_)) return;
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
-        xcb_flush(connection_);
+    // Gives the window mapped first the keyboard, as a window manager does
+    // when the user clicks it (its window gets the focus, and Qt activates
+    // it on the focus event): keys sent to the pointer's window can reach it
+    // before its activation under load, and Qt drops them. The focus goes
+    // back to the pointer's window when it is gone. False when no window was
+    // mapped or the focus did not take.
+    bool giveKeyboard() {
+        if (window_ == 0 || xcb_connection_has_error(connection_)) return false;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const bool given = reply && reply->focus == window_;
+        std::free(reply);
+        return given;
     }
 
 private:
@@ -366,8 +377,20 @@ public:
         }
         if (wait.typePageAfter) {
             QThread::msleep(static_cast<unsigned long>(wait.typePageAfter->count()));
-            maps_.focusFollowsPointer();
-            result.returnPressed = typeIntoNewTab(pageURL().toString(), app.processId()) - start;
+            // The application says when the new tab's command reached it;
+            // another program is trusted to have got it.
+            const auto newTabShown = [&] { return !program.logsFirstFrame || logHas(log, newTabLine); };
+            const std::optional<Steady::time_point> pressed =
+                maps_.giveKeyboard() ? typeIntoNewTab(pageURL().toString(), app.processId(), newTabShown)
+                                     : std::nullopt;
+            if (!pressed) {
+                // A failed launch of this program: the keys missed its window.
+                std::fprintf(stderr, "StartupBench: the new tab did not appear (launch %d)\n", launches_);
+                end(app, program);
+                keepLog(log);
+                return result;
+            }
+            result.returnPressed = *pressed - start;
         }
         if (wait.webPage || wait.typePageAfter) {
             const auto deadline = Steady::now() + (wait.typePageAfter ? typedPageLimit : firstFrameLimit);
@@ -420,6 +443,14 @@ private:
             QDir().mkpath(keep);
             QFile::copy(log, keep + QLatin1Char('/') + QFileInfo(log).fileName());
         }
+    }
+
+    // The line the application logs when its new-tab command arrives.
+    static constexpr const char* newTabLine = "新标签页命令";
+
+    static bool logHas(const QString& log, const char* line) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line);
     }
 
     std::optional<std::chrono::nanoseconds> firstFrame(QProcess& app, const QString& log) {
@@ -538,11 +569,13 @@ private:
     }
 
     // Ctrl+T, then Ctrl+L once the new tab has settled (its page shown and
-    // the program quiet), the page's address and Return to the window under
-    // the pointer, as a user types them: the same keys for every program, and
-    // the address field has the keyboard whatever the new tab's page did with
-    // it. The time Return was sent.
-    static Steady::time_point typeIntoNewTab(const QString& address, qint64 pid) {
+    // the program quiet), the page's address and Return to the window that
+    // has the keyboard, as a user types them: the same keys for every
+    // program, and the address field has the keyboard whatever the new tab's
+    // page did with it. The time Return was sent; none when the new tab did
+    // not appear (`newTabShown` false once the program is quiet).
+    static std::optional<Steady::time_point> typeIntoNewTab(const QString& address, qint64 pid,
+                                                            const std::function<bool()>& newTabShown) {
         const auto xdotool = [](const QStringList& arguments) {
             if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0) {
                 throw std::runtime_error("xdotool failed (is it installed?)");
@@ -551,6 +584,7 @@ private:
         xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
         waitUntilQuiet(pid);
+        if (!newTabShown()) return std::nullopt;
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
         waitUntilQuiet(pid);
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), address});

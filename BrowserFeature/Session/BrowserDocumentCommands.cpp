@@ -150,7 +150,8 @@ void BrowserDocumentCommands::focusPage() {
 
 void BrowserDocumentCommands::showFind() {
     auto* tab = activeTab();
-    if (!tab || !tab->page()) return;
+    // A page made ahead of its address shows nothing to find in.
+    if (!tab || !tab->page() || tab->isPagePrepared()) return;
     auto state = writer_.edit();
     state->find.isVisible = true;
     session_.requestFocus(BrowserFocusRequest::Target::FindField);

@@ -217,7 +217,11 @@ public:
     std::optional<BrowserInternalPage> activeInternalPage() const;
     double activeZoom() const;
     bool hasActiveWebPage() const;
+    // None while the page was made ahead (below).
     BrowserWebPage* activePage() const;
+    // The active tab's page while it was made ahead of the tab's address and
+    // has loaded nothing; none otherwise.
+    BrowserWebPage* preparedPage() const;
     BrowserTabRuntime activeRuntime() const;
     BrowserTabRuntime runtime(const std::string& tabID) const;
     std::optional<BrowserInternalPage> internalPage(const std::string& tabID) const;
@@ -247,7 +251,10 @@ public:
     // Tab commands.
     void newTab();
     // The user is about to type an address (a new tab, the location command,
-    // typing in an address field): the engine readies what a page needs.
+    // typing in an address field, a click into one): the engine readies what
+    // a page needs, and in a window with no live page the active blank tab
+    // makes its page ahead (the window keeps its view covered until the tab
+    // has an address).
     void preparePage();
     void requestFocus(BrowserFocusRequest::Target target);
     void goHome();
@@ -351,6 +358,7 @@ private:
     void adopt(const BrowserTabs& tabs);
     void tearDownPage(const std::string& tabID);
     void evict(const std::vector<std::string>& tabIDs);
+    void prepareFirstPage();
     // The factory renewed its storage: every live page is made again in it,
     // keeping its interaction state.
     void remakeLivePages();

@@ -45,14 +45,20 @@ double BrowserSession::activeZoom() const {
 
 bool BrowserSession::hasActiveWebPage() const {
     const auto* controller = activeController();
-    if (!controller || !controller->page()) return false;
+    if (!activePage()) return false;
     if (controller->runtime().error) return false;
     return !controller->internalPage();
 }
 
 BrowserWebPage* BrowserSession::activePage() const {
     const auto* controller = activeController();
-    return controller ? controller->page() : nullptr;
+    // A page made ahead is no page of the tab's yet.
+    return controller && !controller->isPagePrepared() ? controller->page() : nullptr;
+}
+
+BrowserWebPage* BrowserSession::preparedPage() const {
+    const auto* controller = activeController();
+    return controller && controller->isPagePrepared() ? controller->page() : nullptr;
 }
 
 BrowserTabRuntime BrowserSession::activeRuntime() const {

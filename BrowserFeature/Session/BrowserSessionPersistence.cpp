@@ -41,7 +41,10 @@ QCoro::Task<void> BrowserSession::restore() {
 
     // Tabs the user opened before the stored ones arrived stay, to the right.
     const bool untouched = showsHomePage() && std::none_of(controllers_.begin(), controllers_.end(),
-                                                           [](const auto& entry) { return entry.second->page(); });
+                                                           [](const auto& entry) {
+                                                               const auto& tab = *entry.second;
+                                                               return tab.page() && !tab.isPagePrepared();
+                                                           });
     std::vector<BrowserTab> current;
     if (!untouched) current = group().tabs();
     const int room = state_->configuration.maxTabs - static_cast<int>(current.size());

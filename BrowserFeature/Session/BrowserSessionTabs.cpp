@@ -5,6 +5,7 @@
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
+#include "CoreKit/Log.h"
 
 namespace qiv {
 
@@ -33,6 +34,8 @@ bool BrowserSession::addTab(const BrowserTab& tab, const std::optional<std::stri
 
 void BrowserSession::newTab() {
     if (state_->isEnded) return;
+    // A line the start-up bench waits for: the command reached the window.
+    qCInfo(Log::ui()) << "新标签页命令";
     preparePage();
     if (showsHomePage()) {
         requestFocus(BrowserFocusRequest::Target::HomeSearch);
@@ -50,7 +53,23 @@ void BrowserSession::newTab() {
 }
 
 void BrowserSession::preparePage() {
-    if (!state_->isEnded) factory_.prepare();
+    if (state_->isEnded) return;
+    factory_.prepare();
+    prepareFirstPage();
+}
+
+void BrowserSession::prepareFirstPage() {
+    // The window's first web view costs the most to show (its drawing is set
+    // up then), so the blank tab about to get an address makes its page now,
+    // while the user types. Only while no page lives: that one shows nothing
+    // and evicts nothing.
+    const auto tab = activeTab();
+    auto* controller = activeController();
+    if (!isVisible_ || !tab || !controller || !isBlank(*tab)) return;
+    for (const auto& [id, other] : controllers_)
+        if (other->page()) return;
+    auto state = edit();
+    if (controller->preparePage()) evict(pool_.activate(tab->id(), clock_.now(), mediaPinned()).evicted);
 }
 
 void BrowserSession::goHome() {

@@ -34,6 +34,12 @@ bool BrowserTabController::holdsBackAForm() const {
 }
 
 bool BrowserTabController::makePage(const QUrl& url) {
+    if (page_ && prepared_) {
+        prepared_ = false;
+        page_->load(url);
+        host_.tabPagesChanged();
+        return true;
+    }
     if (page_) return false;
     pageLifetime_ = std::make_unique<LifetimeGuard>();
     page_ = factory_.makePage(id_, BrowserWebPageEventsLink(this, pageLifetime_->watch()));
@@ -49,9 +55,20 @@ bool BrowserTabController::makePage(const QUrl& url) {
     return true;
 }
 
+bool BrowserTabController::preparePage() {
+    if (page_) return false;
+    pageLifetime_ = std::make_unique<LifetimeGuard>();
+    page_ = factory_.makePage(id_, BrowserWebPageEventsLink(this, pageLifetime_->watch()));
+    prepared_ = true;
+    if (values_->zoomLevel) page_->setZoom(*values_->zoomLevel);
+    host_.tabPagesChanged();
+    return true;
+}
+
 void BrowserTabController::evict() {
     documentThrottle_.flush();
-    if (page_) {
+    // A page made ahead has nothing to keep.
+    if (page_ && !prepared_) {
         if (auto saved = page_->saveInteractionState()) savedState_ = std::move(*saved);
     }
     tearDownPage();
@@ -62,6 +79,7 @@ void BrowserTabController::tearDownPage() {
     documentChanges_ = {};
     host_.releaseLivePage(id_);
     if (!page_) return;
+    prepared_ = false;
     // Its link ends first: nothing the page still sends arrives here.
     pageLifetime_.reset();
     const auto page = std::move(page_);
@@ -121,10 +139,11 @@ bool BrowserTabController::navigate(const QUrl& url, BrowserTabKind kind) {
         runtime.error.reset();
         runtime.pendingNavigation.reset();
     });
-    if (page_) {
+    if (page_ && !prepared_) {
         page_->load(url);
     } else {
         savedState_.reset();
+        // A page made ahead loads the address there, and joins the live pages.
         host_.ensureActivePage();
     }
     return true;

@@ -63,8 +63,15 @@ public:
     bool isMediaActive() const { return page_ && page_->isMediaActive(); }
 
     // Makes the page and loads `url` into it, or restores the interaction
-    // state kept for it. False when a page was live already.
+    // state kept for it; a page made ahead loads `url`. False when a page
+    // that had an address was live already.
     bool makePage(const QUrl& url);
+    // Makes the page of a tab without an address ahead of its first one, so
+    // that its view is ready when the address comes; it loads nothing. False
+    // when a page was live already.
+    bool preparePage();
+    // Whether the live page was made ahead and has loaded nothing yet.
+    bool isPagePrepared() const { return page_ && prepared_; }
     // Keeps the page's interaction state for its next page, then tears it down.
     void evict();
     // Without a live page this only gives back its place among the live pages.
@@ -140,6 +147,7 @@ private:
     std::unique_ptr<LifetimeGuard> pageLifetime_;
     std::optional<BrowserPageInteractionState> savedState_;
     int crashCount_ = 0;
+    bool prepared_ = false;
     // The page's own back list is not empty, as it last reported.
     bool pageCanGoBack_ = false;
     std::unique_ptr<BrowserSearchModel> search_;

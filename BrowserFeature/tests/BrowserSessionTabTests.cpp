@@ -1,5 +1,8 @@
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
+
+#include <functional>
 
 namespace qiv {
 namespace {
@@ -168,6 +171,94 @@ TEST_F(BrowserSessionTabTests, NewTabAndTheLocationCommandAnnounceAPage) {
     session->focusLocation();
     EXPECT_EQ(factory.prepared, 3);
     EXPECT_EQ(factory.links.size(), madeBefore) << "a blank tab makes no page";
+}
+
+// The window's first web view is made while the user types: the blank tab
+// makes its page then, loading nothing, and the address goes into that page.
+TEST_F(BrowserSessionTabTests, TheFirstBlankTabMakesItsPageAheadAndTheAddressLoadsThere) {
+    const auto session = make();
+    session->setVisible(true);
+    const auto blankID = *session->activeTabID();
+    session->newTab();
+    ASSERT_EQ(factory.log->made, (std::vector<std::string>{blankID}));
+    auto* page = factory.page(blankID);
+    EXPECT_EQ(session->preparedPage(), page);
+    EXPECT_TRUE(factory.log->callsOf(blankID).empty()) << "it loads nothing";
+    EXPECT_TRUE(session->showsHomePage());
+    EXPECT_EQ(session->activePage(), nullptr) << "no page of the tab's yet";
+    EXPECT_FALSE(session->hasActiveWebPage());
+    session->documentCommands().showFind();
+    EXPECT_FALSE(session->state().find.isVisible) << "nothing to find in";
+
+    session->focusLocation();
+    session->preparePage();
+    EXPECT_EQ(factory.log->made.size(), 1u) << "one page ahead";
+
+    session->open(url("https://a.example/"), std::nullopt, Disposition::CurrentTab);
+    EXPECT_EQ(factory.log->made.size(), 1u) << "no second page";
+    EXPECT_EQ(factory.log->callsOf(blankID), (std::vector<std::string>{"load https://a.example/"}));
+    EXPECT_EQ(session->activePage(), page);
+    EXPECT_EQ(session->preparedPage(), nullptr);
+    EXPECT_FALSE(session->showsHomePage());
+}
+
+TEST_F(BrowserSessionTabTests, APageIsMadeAheadOnlyForTheBlankTabOfAVisibleWindowWithNoLivePage) {
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<BrowserSession>(Fixture&)> start;
+        bool made;
+    };
+    const std::vector<Row> rows{
+        {"hidden window", [](Fixture& f) { return f.make(); }, false},
+        {"a web tab's page lives",
+         [](Fixture& f) {
+             auto session = f.make();
+             f.seed(*session, {f.web("A", "https://a.example/")}, "A");
+             session->setVisible(true);
+             session->newTab();
+             return session;
+         },
+         false},
+        {"incognito window's blank tab",
+         [](Fixture& f) {
+             auto session = f.make({.scope = BrowserScope::Incognito});
+             session->setVisible(true);
+             session->newTab();
+             return session;
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto session = row.start(*this);
+        session->preparePage();
+        EXPECT_EQ(factory.page(*session->activeTabID()) != nullptr, row.made);
+        EXPECT_EQ(session->preparedPage() != nullptr, row.made);
+    }
+}
+
+// Evicted, the page made ahead keeps nothing: the tab's first address loads
+// into a new page rather than a restored blank one.
+TEST_F(BrowserSessionTabTests, APageMadeAheadIsEvictedWithNothingKept) {
+    const auto session = make({.maxLiveWebViews = 1});
+    seed(*session, {web("A", "https://a.example/")}, "A");
+    session->newTab();
+    session->setVisible(true);
+    const auto blankID = *session->activeTabID();
+    ASSERT_TRUE(factory.log->made.empty()) << "the web tab was never shown";
+    session->preparePage();
+    ASSERT_NE(session->preparedPage(), nullptr);
+
+    // The web tab's page takes the one place.
+    session->selectTab("A");
+    ASSERT_NE(factory.page("A"), nullptr);
+    EXPECT_EQ(factory.log->callsOf(blankID), (std::vector<std::string>{"tearDown"}));
+    EXPECT_EQ(factory.page(blankID), nullptr);
+
+    session->selectTab(blankID);
+    session->open(url("https://c.example/"), std::nullopt, Disposition::CurrentTab);
+    EXPECT_EQ(factory.log->callsOf(blankID).back(), "load https://c.example/");
+    EXPECT_EQ(session->activePage(), factory.page(blankID));
 }
 
 TEST_F(BrowserSessionTabTests, TheIncognitoSessionEndsOnceAndThenIgnoresEverything) {

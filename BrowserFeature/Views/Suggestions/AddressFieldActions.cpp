@@ -32,6 +32,8 @@ BrowserTextFieldActions AddressFieldActions::actions() {
         return true;
     };
     actions.onDeleteForward = [this] { return model_.deleteSelection(); };
+    // A click into the field: typing is likely next.
+    actions.onClickFocus = [this] { session_.preparePage(); };
     actions.onFocusChange = [this](bool focused) {
         if (focused) {
             model_.beginEditing(initialText_ ? initialText_() : QString());

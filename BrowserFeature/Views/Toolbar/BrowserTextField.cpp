@@ -151,6 +151,7 @@ void BrowserTextField::keyPressEvent(QKeyEvent* event) {
 void BrowserTextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (editingMoves(event->reason()) && actions_.onFocusChange) actions_.onFocusChange(true);
+    if (event->reason() == Qt::MouseFocusReason && actions_.onClickFocus) actions_.onClickFocus();
 }
 
 void BrowserTextField::focusOutEvent(QFocusEvent* event) {

@@ -34,6 +34,8 @@ struct BrowserTextFieldActions {
     std::function<bool()> onDeleteForward;
     // True when the field takes the focus, false when its editing ends.
     std::function<void(bool)> onFocusChange;
+    // The field took the focus by a click.
+    std::function<void()> onClickFocus;
 };
 
 // The browser window's single-line field: the address field, the find field

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
@@ -29,7 +30,9 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -150,6 +153,11 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
 
 BrowserPageView::~BrowserPageView() {
     stopMonitoring();
+    // The view is its page's.
+    if (coveredView_ && coveredView_->parentWidget() == body_) {
+        coveredView_->hide();
+        coveredView_->setParent(nullptr);
+    }
     // The parts report to the dismissal and use the models and the field
     // session, all members that go before QWidget deletes its children.
     delete body_;
@@ -188,7 +196,58 @@ void BrowserPageView::follow() {
         homeSearch_->setShowsLocalSuggestions(showsSuggestions);
     }
     suggestions_->setEngineName(QString::fromStdString(session_.searchTemplate().engineName()));
+    coverPreparedPage();
     placeOverlays();
+}
+
+QWidget* BrowserPageView::coveredPageView() const {
+    return coveredView_ && coveredView_->parentWidget() == body_ ? coveredView_.data() : nullptr;
+}
+
+void BrowserPageView::keepActivation() {
+    // The engine's own view joining the one here (shown, or hidden as its
+    // page starts to load) can make the window's native window anew, which
+    // drops its activation: the user typing in this window keeps it, as when
+    // the content area takes a page in.
+    if (!window()->isActiveWindow()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!window()->isActiveWindow() && !QApplication::activeWindow()) window()->activateWindow();
+    });
+}
+
+QRect BrowserPageView::contentPlace() const {
+    // The face may not have been shown yet: its layout places the area now.
+    face_->layout()->activate();
+    return QRect(content_->mapTo(body_, QPoint(0, 0)), content_->size());
+}
+
+void BrowserPageView::coverPreparedPage() {
+    const BrowserWebPage* page = session_.preparedPage();
+    QWidget* wanted = page ? page->view() : nullptr;
+    // Handed back when the page goes on to the content area (which took it
+    // already then) or away; the page owns its view.
+    if (coveredView_ && coveredView_ != wanted && coveredView_->parentWidget() == body_) {
+        coveredView_->hide();
+        coveredView_->setParent(nullptr);
+    }
+    coveredView_ = wanted;
+    if (!wanted) return;
+    // Taken in hidden first: a window readied for the engine's drawing may
+    // get ready as it takes a child in.
+    if (wanted->parentWidget() != body_) wanted->setParent(body_);
+    wanted->setGeometry(contentPlace());
+    wanted->lower();
+    // Shown only in a window that composes the engine's drawing already.
+    // Elsewhere Qt makes the native window anew when the engine's view joins
+    // this one, and the keys the user types meanwhile are lost; the view
+    // then waits hidden, as it did before it was made ahead.
+    const QWindow* native = window()->windowHandle();
+    if (!wanted->isHidden() || !native || native->surfaceType() == QSurface::RasterSurface) return;
+    // As the content area does: the window the user is in stays active.
+    QWidget* top = window();
+    const bool wasActive = top->isActiveWindow();
+    wanted->show();
+    if (wasActive && !top->isActiveWindow()) top->activateWindow();
 }
 
 void BrowserPageView::placeBody() {
@@ -198,6 +257,7 @@ void BrowserPageView::placeBody() {
     face_->setGeometry(body_->rect());
     landing_->setGeometry(body_->rect());
     menuScrim_->setGeometry(body_->rect());
+    if (auto* covered = coveredPageView()) covered->setGeometry(contentPlace());
     if (chrome_ == Chrome::Card) {
         // The page sits 1 point inside the border, its corners rounded to match.
         const qreal radius = BrowserMetrics::cardCornerRadius - BrowserMetrics::cardBorder;
@@ -320,6 +380,9 @@ bool BrowserPageView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::WindowDeactivate:
             if (widget == window()) windowDeactivated();
+            break;
+        case QEvent::ChildAdded:
+            if (widget == coveredPageView()) keepActivation();
             break;
         case QEvent::Move:
         case QEvent::Resize:

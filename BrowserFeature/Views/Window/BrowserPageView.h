@@ -7,6 +7,7 @@
 #include "BrowserFeature/Views/Suggestions/BrowserAnchorKey.h"
 #include "CoreKit/Async/Clock.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -45,6 +46,13 @@ class SuggestionPanel;
 // window losing activation go to the dismissal. While a sheet, confirmation or
 // alert shows, the keys are its own. Only the topmost of those is enabled. The menu also closes on a press
 // beside it, when it asks to, and when the home page appears.
+//
+// A page the session made ahead for the active blank tab has its view here at
+// the content area's place, under every other part (which are opaque there),
+// until the tab gets its address and the content area takes it. In a window
+// that composes the engine's drawing already it is shown there: a web view
+// only readies its drawing once shown, and so it is ready before the address
+// is given, and nothing of it shows. Elsewhere it waits hidden.
 //
 // Everything given must outlive the view.
 class BrowserPageView : public QWidget {
@@ -96,6 +104,9 @@ public:
     void setMenuOpen(bool open);
     // Whether the application's events are filtered now.
     bool isMonitoring() const { return monitoring_; }
+    // The view of the page made ahead, kept under the parts; none while
+    // there is no such page.
+    QWidget* coveredPageView() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +119,9 @@ private:
     void follow();
     void placeBody();
     void placeOverlays();
+    void coverPreparedPage();
+    void keepActivation();
+    QRect contentPlace() const;
     bool handleKey(QKeyEvent& event);
     void stackLayers();
     bool layerHoldsKeys() const;
@@ -142,6 +156,7 @@ private:
     NoticeToast* toast_;
     ExternalAppPrompt* externalPrompt_;
     FormPromptHost* formPrompt_;
+    QPointer<QWidget> coveredView_;
 
     bool isMenuOpen_ = false;
     bool monitoring_ = false;

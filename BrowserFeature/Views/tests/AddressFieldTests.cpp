@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qiv {
 namespace {
 
@@ -103,13 +105,13 @@ TEST_F(AddressFieldTest, TypingListsSuggestionsOnlyAfterTheDebounce) {
     w.focusField();
     EXPECT_TRUE(w.model->state().isEditing);
     EXPECT_EQ(w.model->state().text, "https://www.example.com/docs");
-    EXPECT_EQ(w.session.prepared, 0) << "the keyboard alone announces no page";
+    EXPECT_EQ(w.session.prepared, 1) << "the click announces a page";
     const auto before = w.model->state().suggestions;
     w.field->selectAll();
     QTest::keyClicks(w.field, "rust");
     settle();
     EXPECT_EQ(w.model->state().text, "rust");
-    EXPECT_EQ(w.session.prepared, 4) << "each edit announces a page";
+    EXPECT_EQ(w.session.prepared, 5) << "each edit announces a page";
     EXPECT_EQ(w.model->state().suggestions, before);
     advance(149ms);
     EXPECT_EQ(w.model->state().suggestions, before);
@@ -117,6 +119,31 @@ TEST_F(AddressFieldTest, TypingListsSuggestionsOnlyAfterTheDebounce) {
     ASSERT_EQ(w.model->state().suggestions.size(), 6u);
     EXPECT_TRUE(w.panel->isVisible());
     EXPECT_FALSE(showAndGrab(w.window, QStringLiteral("browser-address-field-panel")).isNull());
+}
+
+// Typing is likely after a click into the field, not after the keyboard
+// lands there by itself (a shortcut, the window's activation).
+TEST_F(AddressFieldTest, OnlyAClickIntoTheFieldAnnouncesAPage) {
+    struct Row {
+        const char* name;
+        std::function<void(QLineEdit&)> focus;
+        int prepared;
+    };
+    const std::vector<Row> rows{
+        {"click", [](QLineEdit& field) { QTest::mouseClick(&field, Qt::LeftButton); }, 1},
+        {"shortcut", [](QLineEdit& field) { field.setFocus(Qt::ShortcutFocusReason); }, 0},
+        {"tab key", [](QLineEdit& field) { field.setFocus(Qt::TabFocusReason); }, 0},
+        {"window activation", [](QLineEdit& field) { field.setFocus(Qt::ActiveWindowFocusReason); }, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AddressWindow w(*this);
+        w.show();
+        row.focus(*w.field);
+        settle();
+        ASSERT_TRUE(w.field->hasFocus());
+        EXPECT_EQ(w.session.prepared, row.prepared);
+    }
 }
 
 TEST_F(AddressFieldTest, ArrowsTabDeleteAndEscapeGoToTheModel) {

@@ -17,8 +17,13 @@
 #include "BrowserFeature/Views/Window/ExternalAppPrompt.h"
 #include "BrowserFeature/Views/Window/FormPromptHost.h"
 #include "BrowserFeature/Views/Window/NoticeToast.h"
+#include "BrowserFeature/Views/Window/WebPageContainer.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
 
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 
@@ -75,6 +80,115 @@ public:
     std::unique_ptr<BrowserSession> session;
     std::unique_ptr<BrowserPageView> view;
 };
+
+// The window as the X server shows it (what a person sees), saved for a look.
+QImage grabScreen(QWidget& window, const QString& name) {
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    shot.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return shot;
+}
+
+int countColour(const QImage& image, const QRect& area, QColor colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour) ++count;
+    return count;
+}
+
+// Typing on the home page of a window with no web page, readied for the
+// engine's drawing: a click into the search field makes the blank tab's page
+// ahead, and its view waits shown (a web view readies its drawing only once
+// shown) at the content area's place under the parts, which cover it:
+// nothing of it shows, and the field keeps the keyboard. With the address it
+// shows as any page.
+TEST_F(BrowserPageViewTest, ThePageMadeAheadWaitsCoveredAtTheContentPlaceAndShowsOnceItHasAnAddress) {
+    std::vector<std::unique_ptr<QWidget>> views;
+    factory.onMake = [&views](ScriptedBrowserWebPage& page) {
+        auto loud = std::make_unique<QWidget>();
+        loud->setAutoFillBackground(true);
+        QPalette colours = loud->palette();
+        colours.setColor(QPalette::Window, Qt::red);
+        loud->setPalette(colours);
+        page.shownView = loud.get();
+        views.push_back(std::move(loud));
+    };
+    session = make();
+    session->setVisible(true);
+    ASSERT_TRUE(session->showsHomePage());
+    view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{*session, clock, clock}, Chrome::Card);
+    view->resize(windowSize);
+    // As the main window readied for the engine's drawing.
+    view->winId();
+    view->windowHandle()->setSurfaceType(QSurface::OpenGLSurface);
+    showActive(*view);
+    view->setFocus();
+    settle();
+    ASSERT_TRUE(views.empty()) << "no page before the user turns to a field";
+
+    QLineEdit* field = view->landingPage()->searchBox()->field();
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(views.size(), 1u);
+    QWidget* web = views.front().get();
+    EXPECT_EQ(view->coveredPageView(), web);
+    EXPECT_TRUE(web->isVisible()) << "shown, to ready its drawing";
+    EXPECT_EQ(view->body()->children().indexOf(web), 0) << "under every part";
+    const QRect covered = inView(web);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a.example"));
+    settle();
+    EXPECT_EQ(field->text(), QStringLiteral("a.example"));
+    const QImage typing = grabScreen(*view, QStringLiteral("browser-page-made-ahead-covered"));
+    ASSERT_FALSE(typing.isNull());
+    EXPECT_EQ(countColour(typing, typing.rect(), Qt::red), 0) << "nothing of the page shows";
+    EXPECT_TRUE(session->showsHomePage());
+
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_FALSE(session->showsHomePage());
+    ASSERT_NE(view->contentArea()->pageContainer(), nullptr);
+    EXPECT_EQ(view->contentArea()->pageContainer()->hostedView(), web);
+    EXPECT_EQ(view->coveredPageView(), nullptr);
+    EXPECT_EQ(inView(view->contentArea()), covered) << "made at the content area's place";
+    EXPECT_EQ(static_cast<ScriptedBrowserWebPage*>(session->activePage())->loaded.size(), 1u);
+    const QImage shown = grabScreen(*view, QStringLiteral("browser-page-made-ahead-shown"));
+    const QRect area = inView(view->contentArea()).adjusted(20, 20, -20, -20);
+    EXPECT_EQ(countColour(shown, area, Qt::red), area.width() * area.height()) << "the page shows";
+}
+
+// A window not readied for the engine's drawing is made anew when the first
+// engine view shows in it: the page made ahead waits hidden there, and
+// shows once it has its address.
+TEST_F(BrowserPageViewTest, InAWindowNotReadiedForTheEngineThePageMadeAheadWaitsHidden) {
+    std::vector<std::unique_ptr<QWidget>> views;
+    factory.onMake = [&views](ScriptedBrowserWebPage& page) {
+        views.push_back(std::make_unique<QWidget>());
+        page.shownView = views.back().get();
+    };
+    session = make();
+    session->setVisible(true);
+    view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{*session, clock, clock}, Chrome::Card);
+    view->resize(windowSize);
+    showActive(*view);
+    ASSERT_EQ(view->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    view->setFocus();
+    settle();
+    QLineEdit* field = view->landingPage()->searchBox()->field();
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(views.size(), 1u);
+    QWidget* web = views.front().get();
+    EXPECT_EQ(view->coveredPageView(), web);
+    EXPECT_TRUE(web->isHidden());
+    QTest::keyClicks(field, QStringLiteral("a.example"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_NE(view->contentArea()->pageContainer(), nullptr);
+    EXPECT_EQ(view->contentArea()->pageContainer()->hostedView(), web);
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_EQ(inView(web), inView(view->contentArea()));
+}
 
 TEST_F(BrowserPageViewTest, PartsStackFromTheTopAndTheCardFollowsTheChrome) {
     struct Row {

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
+#include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
@@ -34,6 +35,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -316,6 +318,106 @@ TEST_P(WindowOverEngineTabsEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleC
     // The closed tabs' pages are gone, views and all.
     EXPECT_EQ(std::count_if(seenViews.begin(), seenViews.end(), [](const auto& seen) { return !seen.isNull(); }), 1);
     grab("window-engine-one-left");
+}
+
+// The window as the X server shows it, where the engine's views are composed.
+QImage screenOf(QWidget& window, const QString& name) {
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    shot.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return shot;
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestDifference(const QImage& one, const QImage& other) {
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
+            largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                std::abs(a.blue() - b.blue())});
+        }
+    return largest;
+}
+
+// A click into the field of a window with no page (the home page's search,
+// the incognito window's address field) makes the blank tab's page. In a
+// window that never held a web view, which Qt makes anew when the first one
+// joins it, its view waits hidden, and the address typed goes into it. In a
+// window that held one, the view readies its drawing under the window's
+// parts: nothing of it shows and the field keeps the keyboard as the user
+// types. Return loads the address into that page, shown as any page.
+TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseenAndReturnShowsItThere) {
+    settle();
+    const QString name = QString::fromLatin1(GetParam().name);
+    // The lower part of the window, away from the fields: the tab's area.
+    const QRect below(10, view->height() * 6 / 10, view->width() - 20, view->height() * 4 / 10 - 10);
+    const auto field = [&]() -> QLineEdit* {
+        return session.showsHomePage() ? static_cast<QLineEdit*>(view->landingPage()->searchBox()->field())
+                                       : view->toolbar()->omnibox()->field();
+    };
+    // The field may have the keyboard from the window's activation: the click takes it from elsewhere.
+    const auto clickIntoField = [&] {
+        view->setFocus();
+        settle();
+        QTest::mouseClick(field(), Qt::LeftButton);
+        settle();
+    };
+    const auto typeAndReturn = [&](const char* path) {
+        const QString address = server.url(path).toString();
+        typeText(field(), address);
+        settle();
+        EXPECT_EQ(field()->text(), address);
+        EXPECT_TRUE(hasKeyboard(field()));
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(activeLoaded(server.url(path))) << path;
+        expectOnlyTheActiveViewHosted(path);
+    };
+
+    clickIntoField();
+    QWidget* first = view->coveredPageView();
+    ASSERT_NE(first, nullptr) << "the blank tab's page is made";
+    EXPECT_TRUE(first->isHidden()) << "a window that never held a web view";
+    typeAndReturn("/zero");
+    EXPECT_EQ(session.activePage()->view(), first) << "the page made ahead";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isActiveWindow(); }, patienceMs))
+        << "the window made anew for the page stays the active one";
+
+    // A blank tab again, with no page left: the window held one.
+    const std::string zero = *session.activeTabID();
+    session.newTab();
+    session.closeTab(zero);
+    settle();
+    ASSERT_EQ(session.activePage(), nullptr);
+    const QImage before = screenOf(*view, QStringLiteral("window-engine-before-typing-") + name);
+
+    clickIntoField();
+    auto* made = qobject_cast<QivWebView*>(view->coveredPageView());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible()) << "shown, under the parts";
+    // The engine's own view in it is made once the view is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made->focusProxy() != nullptr; }, patienceMs));
+    settle();
+    EXPECT_TRUE(hasKeyboard(field()));
+    const QString address = server.url("/one").toString();
+    typeText(field(), address);
+    settle();
+    EXPECT_EQ(field()->text(), address);
+    const QImage typing = screenOf(*view, QStringLiteral("window-engine-typing-") + name);
+    ASSERT_EQ(typing.size(), before.size());
+    // The window composes its parts through the graphics stack, which may
+    // round a colour by a step; the blank page would show white on the light
+    // home page and the dark incognito one.
+    EXPECT_LE(largestDifference(typing.copy(below), before.copy(below)), 2) << "nothing of the page shows";
+    EXPECT_TRUE(hasKeyboard(field()));
+    EXPECT_EQ(session.activePage(), nullptr);
+
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(activeLoaded(server.url("/one")));
+    expectOnlyTheActiveViewHosted("the typed address");
+    EXPECT_EQ(session.activePage()->view(), made) << "the page made ahead";
+    EXPECT_EQ(view->coveredPageView(), nullptr);
+    const QImage shown = screenOf(*view, QStringLiteral("window-engine-typed-page-") + name);
+    EXPECT_GT(largestDifference(shown.copy(below), before.copy(below)), 2) << "the page shows";
 }
 
 TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
