@@ -15,6 +15,7 @@
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb), where colour glyphs are drawn.
 
+#include "bench/BenchResidentSize.h"
 #include "DesignKit/Painting/QivPictographs.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -43,15 +44,6 @@ constexpr int emojiRowsBenchRowHeight = 72;
 constexpr int emojiRowsBenchWidth = 640;
 constexpr int emojiRowsBenchViewport = 560;
 constexpr int emojiRowsBenchClick = 3 * emojiRowsBenchRowHeight;
-
-double emojiRowsBenchResidentMB() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return 0;
-    unsigned long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
-    std::fclose(statm);
-    return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
-}
 
 double emojiRowsBenchCpuMs() {
     timespec now{};
@@ -132,7 +124,7 @@ void ScrollToTheEndAndBack(benchmark::State& state) {
     int shapings = 0;
     int shapingsUp = 0;
     for (auto _ : state) {
-        before = emojiRowsBenchResidentMB();
+        before = qiv::bench::residentMB();
         const int shapedBefore = qiv::QivPictographs::shapings();
         EmojiRowsBenchList list{emoji, plainLabels, {}};
         double start = emojiRowsBenchCpuMs();
@@ -152,8 +144,8 @@ void ScrollToTheEndAndBack(benchmark::State& state) {
     state.counters["down shapings"] = shapings;
     state.counters["up shapings"] = shapingsUp;
     state.counters["images MB"] = double(qiv::QivPictographs::imageBytes()) / (1 << 20);
-    state.counters["rss MB"] = emojiRowsBenchResidentMB();
-    state.counters["rss growth MB"] = emojiRowsBenchResidentMB() - before;
+    state.counters["rss MB"] = qiv::bench::residentMB();
+    state.counters["rss growth MB"] = qiv::bench::residentMB() - before;
     state.SetLabel(std::string(emoji ? "emoji names" : "ordinary names") + (plainLabels ? ", plain QLabel" : ""));
 }
 

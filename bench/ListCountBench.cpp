@@ -21,6 +21,7 @@
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb).
 
+#include "bench/BenchResidentSize.h"
 #include "CoreKit/BoundedText.h"
 #include "CoreKit/KeyedListModel.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -56,15 +57,6 @@ namespace {
 constexpr int listCountBenchWidth = 472;
 constexpr int listCountBenchHeight = 440;
 
-double listCountBenchResidentMB() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return 0;
-    unsigned long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
-    std::fclose(statm);
-    return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
-}
-
 // Colour emoji, each a glyph of its own, between short words: more than the
 // conversation bound keeps of them.
 std::string listCountBenchEmoji() {
@@ -95,7 +87,7 @@ std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark
 void listCountBenchDone(benchmark::State& state, int bubbles) {
     static const char* const kinds[] = {" messages", " longest", " longest emoji"};
     state.SetLabel(std::to_string(state.range(0)) + kinds[state.range(1)]);
-    state.counters["rss MB"] = listCountBenchResidentMB();
+    state.counters["rss MB"] = qiv::bench::residentMB();
     state.counters["bubbles"] = bubbles;
 }
 

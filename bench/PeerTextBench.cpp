@@ -20,6 +20,7 @@
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb), where colour glyphs are drawn.
 
+#include "bench/BenchResidentSize.h"
 #include "CoreKit/BoundedText.h"
 #include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -55,18 +56,9 @@ const qiv::test::HostileText& peerTextBenchText(const benchmark::State& state) {
     return qiv::test::hostileTexts()[static_cast<std::size_t>(state.range(0))];
 }
 
-double peerTextBenchResidentMB() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return 0;
-    unsigned long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
-    std::fclose(statm);
-    return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
-}
-
 void peerTextBenchDone(benchmark::State& state) {
     state.SetLabel(peerTextBenchText(state).name);
-    state.counters["rss MB"] = peerTextBenchResidentMB();
+    state.counters["rss MB"] = qiv::bench::residentMB();
 }
 
 qiv::MessagesListRow peerTextBenchRow(const QString& text) {
