@@ -4,7 +4,9 @@
 // boxes count as a flood. In real windows under Xvfb.
 
 #include "BrowserFeature/WebEngine/PageBoxFlood.h"
+#include "BrowserFeature/WebEngine/PausedPageCover.h"
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
+#include "DesignKit/Views/QivModalLayer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 
@@ -350,6 +352,29 @@ TEST_F(WebPageDialogPlace, AnUntouchedPromptAnswersItsWholeDefault) {
         ASSERT_EQ(answered.size(), 1);
         EXPECT_TRUE(answered.front().at(0).toBool());
         EXPECT_EQ(answered.front().at(1).toString(), row.expected);
+    }
+}
+
+// A page's box and a paused page's cover hold the user as a sheet does:
+// whatever waits for no such layer on screen (a promotion) waits for them.
+TEST_F(WebPageDialogPlace, ABoxOrAPausedPagesCoverCountsAsALayerOnScreen) {
+    first.showActive();
+    ASSERT_FALSE(QivModalLayer::anyShown());
+    {
+        WebPageDialog prompt(WebPageDialog::Kind::Confirm, QStringLiteral("来自 a.test 的确认"),
+                             QStringLiteral("要继续吗？"), {}, first.view);
+        prompt.open();
+        ASSERT_TRUE(prompt.isVisible());
+        EXPECT_TRUE(QivModalLayer::anyShown()) << "a box";
+        prompt.dismiss();
+    }
+    EXPECT_FALSE(QivModalLayer::anyShown());
+    {
+        PausedPageCover cover(first.view);
+        cover.show();
+        EXPECT_TRUE(QivModalLayer::anyShown()) << "a paused page's cover";
+        cover.hide();
+        EXPECT_FALSE(QivModalLayer::anyShown()) << "a cover no longer shown";
     }
 }
 

@@ -74,6 +74,11 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                 "const answers = [confirm('要继续吗？'), confirm('真的要继续吗？'),"
                 " prompt('你的名字', '默认'), prompt('再输入一次', '')];"
                 "document.title = answers.map(String).join('|'); }, 50));</script>";
+    if (request.path == "/emoji-prompt")
+        body += "<script>addEventListener('load', () => setTimeout(() => {"
+                "const stars = '\u2b50\u2705\u231b'.repeat(1334); const answer = prompt('你的名字', stars);"
+                "document.title = answer === stars ? 'whole' : 'cut ' + (answer ? answer.length : -1); }, 50));"
+                "</script>";
     if (request.path == "/late")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
@@ -886,6 +891,28 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ConfirmAndPromptAnswersByKeyAndClickReac
         << pageTitle().toStdString();
 }
 
+// A prompt whose default is thousands of colour emoji shows its box, a cut
+// default in its field; taken untouched, the page gets its whole default.
+TEST_P(WindowOverEnginePageBoxEndToEnd, AHugeEmojiDefaultShowsItsPromptAndComesBackWhole) {
+    openLoaded("/one");
+    session.open(server.url("/emoji-prompt"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    BoxScript script;
+    script
+        .then(
+            "the prompt", [&] { return boxSays(QStringLiteral("你的名字")); },
+            [&] {
+                auto* box = shownBox();
+                ASSERT_NE(box->field(), nullptr);
+                EXPECT_TRUE(box->field()->text().endsWith(QStringLiteral("…")));
+                EXPECT_LE(box->field()->text().size(), WebPageDialog::maxFieldShown + 1);
+                EXPECT_TRUE(box->rect().contains(box->card()->geometry()));
+                grab("page-box-emoji-prompt");
+                QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
+            })
+        .then("the page has its whole default", [&] { return pageTitle() == QStringLiteral("whole"); });
+    ASSERT_TRUE(script.run(closeEverything())) << pageTitle().toStdString();
+}
+
 // Closing the window answers its box as cancelled; the page goes on.
 TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled) {
     openLoaded("/one");
@@ -1249,10 +1276,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
         Leave leave;
     } cases[] = {
         {"paused, an address typed", Start::Paused, Leave::TypedAddress},
-        {"paused, reloaded", Start::Paused, Leave::Reload},
         {"paused, back", Start::Paused, Leave::Back},
         {"its box shown, an address typed", Start::BoxShown, Leave::TypedAddress},
         {"its box shown, back", Start::BoxShown, Leave::Back},
+        // Last: its box waits until every tab goes.
+        {"paused, reloaded", Start::Paused, Leave::Reload},
     };
     // A tab that stays while each case's tabs come and go.
     openLoaded("/quiet");
@@ -1320,7 +1348,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                             << pageTitle().toStdString();
                     }
                     grab((std::string("page-loop-left-") + std::to_string(&test - cases)).c_str());
-                    // The case's tabs go, and a box with them; the window stays.
+                    if (test.leave == Leave::Reload) {
+                        session.closeAllTabs();
+                        return;
+                    }
+                    // The case's tabs go; the window stays.
                     for (const auto& id : tabIDs())
                         if (std::find(kept.begin(), kept.end(), id) == kept.end()) session.closeTab(id);
                 })

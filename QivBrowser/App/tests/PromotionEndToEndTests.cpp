@@ -18,8 +18,6 @@
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
-#include "BrowserFeature/WebEngine/PausedPageCover.h"
-#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
@@ -481,13 +479,6 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
          [&] { return layer(new BrowserModalContainer(420, {}, new QLabel(QStringLiteral("添加书签")), BrowserPalette::light(), page)); },
          true},
         {"a VPN modal card", [&] { return layer(new ModalContainer(420, {}, new QLabel(QStringLiteral("连接")), page)); }, true},
-        {"a paused page's cover", [&] { return layer(new PausedPageCover(page)); }, true},
-        {"a page's box",
-         [&] {
-             return layer(new WebPageDialog(WebPageDialog::Kind::Confirm, QStringLiteral("来自 example.com 的确认"),
-                                            QStringLiteral("要继续吗？"), {}, page));
-         },
-         true},
         {"a settings modal", [&] { return layer(new SettingsModal(420, {new QLabel(QStringLiteral("检查更新"))}, page)); }, true},
         {"a modal card of a window of its own",
          [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("删除账号")))); }, true},
