@@ -9,6 +9,8 @@
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QPushButton>
 
+#include <utility>
+
 namespace qiv {
 
 QString WebTabEnginePage::siteName(const QUrl& origin) {
@@ -132,14 +134,15 @@ void WebTabEnginePage::answeredUnseen() {
 void WebTabEnginePage::dropDocumentLater() {
     if (dropPending_) return;
     dropPending_ = true;
-    // Not inside the engine's call for a box.
+    // Not inside the engine's call for a box; a navigation meanwhile has
+    // dropped the document already.
     QTimer::singleShot(0, this, [this] {
-        dropPending_ = false;
-        if (!released_) dropDocument();
+        if (std::exchange(dropPending_, false) && !released_) dropDocument();
     });
 }
 
 void WebTabEnginePage::dropDocument() {
+    dropPending_ = false;
     // Discarded, the page keeps its address and history, and its document
     // and script go; it loads anew when it runs again. Only a page the
     // engine counts as hidden may be discarded.
