@@ -160,8 +160,10 @@ endfunction()
 # an Xvfb of its own (scripts/with-xvfb).
 # DIR: the module's folder when it is not named like the module (a Views/ library).
 # MAIN: a GUI test main of the module's own instead of TestSupport's.
+# CASE_SUITES: a regular expression of the suites whose cases CTest runs one
+# per process, under a bound of their own (the real engine's end-to-end suites).
 function(qiv_add_module_tests module)
-  cmake_parse_arguments(ARG "GUI" "DIR;MAIN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;MAIN;CASE_SUITES" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${module}")
   endif()
@@ -196,6 +198,10 @@ function(qiv_add_module_tests module)
          "set(QIV_TESTS_TIMEOUT 600)\n"
          "set(QIV_TESTS_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
          "set(QIV_TESTS_LAUNCHER [==[${launcher}]==])\n"
+         "set(QIV_TESTS_CASE_SUITES [==[${ARG_CASE_SUITES}]==])\n"
+         # A case of its own: five times the longest under the sanitizers on two busy processors.
+         "set(QIV_TESTS_CASE_TIMEOUT 300)\n"
+         "set(QIV_TESTS_SETTINGS [==[${include_file}]==])\n"
          "include([==[${PROJECT_SOURCE_DIR}/cmake/QivTestSuites.cmake]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

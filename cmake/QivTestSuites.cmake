@@ -12,10 +12,18 @@
 # of them take to run. End-to-end suites and suites that lock the desktop keep
 # a process of their own.
 #
-# Set by the file that includes this one: QIV_TESTS_EXECUTABLE, QIV_TESTS_LIST,
-# QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY, and
+# The cases of a suite that QIV_TESTS_CASE_SUITES matches (those over the real
+# web engine, whose cases take tens of seconds each under the sanitizers) get
+# a test, and a process, each, with the shorter bound QIV_TESTS_CASE_TIMEOUT:
+# CTest spreads them over the processors, and a case that hangs is ended in
+# minutes rather than after its whole suite's bound. A case's own process and
+# engine cost a few seconds, a small part of such a case.
+#
+# Set by the file that includes this one, QIV_TESTS_SETTINGS: QIV_TESTS_EXECUTABLE, QIV_TESTS_LIST,
+# QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY,
 # QIV_TESTS_LAUNCHER (empty, or the command each suite runs under, such as
-# scripts/with-xvfb; listing the tests needs none).
+# scripts/with-xvfb; listing the tests needs none), QIV_TESTS_CASE_SUITES (a
+# regular expression of whole suite names, or empty) and QIV_TESTS_CASE_TIMEOUT.
 
 if(NOT EXISTS "${QIV_TESTS_EXECUTABLE}")
   add_test("${QIV_TESTS_LABEL}_NOT_BUILT" "${QIV_TESTS_LABEL}_NOT_BUILT")
@@ -30,7 +38,10 @@ if(per_process GREATER 1)
   string(REGEX REPLACE "\\.cmake$" ".${per_process}.cmake" QIV_TESTS_LIST "${QIV_TESTS_LIST}")
 endif()
 
-if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${QIV_TESTS_LIST}")
+# Listed again also when this file or the one that sets the variables changed.
+if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${QIV_TESTS_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QIV_TESTS_LIST}"
+   OR "${QIV_TESTS_SETTINGS}" IS_NEWER_THAN "${QIV_TESTS_LIST}")
   execute_process(COMMAND "${QIV_TESTS_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${QIV_TESTS_WORKING_DIRECTORY}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
@@ -44,6 +55,8 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
   set(group "")
+  # The suite whose cases are being listed one test each, if any.
+  set(case_suite "")
   # Adds one test that runs the suites in `group`, and empties it.
   macro(qiv_add_suite_test properties)
     list(LENGTH group count)
@@ -64,11 +77,24 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     set(group "")
   endmacro()
   foreach(line IN LISTS lines)
-    # Suites stand at the start of a line and end in a dot; tests are indented.
-    if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+    # Suites stand at the start of a line and end in a dot; tests are indented,
+    # a parameterised one followed by its parameter after a '#'.
+    if(NOT case_suite STREQUAL "" AND line MATCHES "^  ([A-Za-z0-9_/]+)")
+      set(case "${CMAKE_MATCH_1}")
+      if(NOT case MATCHES "^DISABLED_")
+        set(name "${case_suite}.${case}")
+        string(APPEND script
+               "add_test([==[${name}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${name}]==])\n"
+               "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
+               " TIMEOUT ${QIV_TESTS_CASE_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==] COST 100)\n")
+      endif()
+    elseif(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
+      set(case_suite "")
+      if(NOT QIV_TESTS_CASE_SUITES STREQUAL "" AND suite MATCHES "${QIV_TESTS_CASE_SUITES}")
+        set(case_suite "${suite}")
       # Suites named ...X11 use desktop-wide X resources (a tray, key grabs): one at a time.
-      if(suite MATCHES "X11$")
+      elseif(suite MATCHES "X11$")
         set(group_of_one "${group}")
         set(group "${suite}")
         qiv_add_suite_test(" RESOURCE_LOCK x11-desktop")
