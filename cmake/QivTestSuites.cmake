@@ -12,12 +12,12 @@
 # of them take to run. End-to-end suites and suites that lock the desktop keep
 # a process of their own.
 #
-# The cases of a suite that QIV_TESTS_CASE_SUITES matches (those over the real
-# web engine, whose cases take tens of seconds each under the sanitizers) get
+# The cases of a suite that QIV_TESTS_CASE_SUITES matches (the real web
+# engine's slowest, whose cases take half a minute or more each) get
 # a test, and a process, each, with the shorter bound QIV_TESTS_CASE_TIMEOUT:
 # CTest spreads them over the processors, and a case that hangs is ended in
-# minutes rather than after its whole suite's bound. A case's own process and
-# engine cost a few seconds, a small part of such a case.
+# minutes rather than after its whole suite's bound. A case's own process, X
+# server and engine cost seconds: suites of short cases are better left whole.
 #
 # Set by the file that includes this one, QIV_TESTS_SETTINGS: QIV_TESTS_EXECUTABLE, QIV_TESTS_LIST,
 # QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY,
