@@ -57,6 +57,13 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
   set(group "")
   # The suite whose cases are being listed one test each, if any.
   set(case_suite "")
+  # Adds a test that runs the tests `filter` names, in one process.
+  macro(qiv_append_test name filter timeout properties)
+    string(APPEND script
+           "add_test([==[${name}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
+           " TIMEOUT ${timeout} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${properties})\n")
+  endmacro()
   # Adds one test that runs the suites in `group`, and empties it.
   macro(qiv_add_suite_test properties)
     list(LENGTH group count)
@@ -70,10 +77,7 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
       list(JOIN group ".*:" filter)
       set(filter "${filter}.*")
     endif()
-    string(APPEND script
-           "add_test([==[${name}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-           "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
-           " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${properties})\n")
+    qiv_append_test("${name}" "${filter}" "${QIV_TESTS_TIMEOUT}" "${properties}")
     set(group "")
   endmacro()
   foreach(line IN LISTS lines)
@@ -82,11 +86,7 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     if(NOT case_suite STREQUAL "" AND line MATCHES "^  ([A-Za-z0-9_/]+)")
       set(case "${CMAKE_MATCH_1}")
       if(NOT case MATCHES "^DISABLED_")
-        set(name "${case_suite}.${case}")
-        string(APPEND script
-               "add_test([==[${name}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${name}]==])\n"
-               "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
-               " TIMEOUT ${QIV_TESTS_CASE_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==] COST 100)\n")
+        qiv_append_test("${case_suite}.${case}" "${case_suite}.${case}" "${QIV_TESTS_CASE_TIMEOUT}" " COST 100")
       endif()
     elseif(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
