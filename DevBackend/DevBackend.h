@@ -65,6 +65,8 @@ struct BackendOptions {
     bool recordsRequests = false;
     // Seeds what a hostile peer would send (HostileSeed.h): for measuring by hand.
     bool hostile = false;
+    // With `hostile`: the devices named in colour emoji each found nowhere else in the list.
+    bool uniqueEmojiNames = false;
 };
 
 // A local peer of the service for development and end-to-end tests: the whole

@@ -1,11 +1,13 @@
 #include "DevBackend/HostileSeed.h"
 
 #include <QtCore/QString>
+#include <QtCore/QTextBoundaryFinder>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qiv::devbackend::hostile {
 
@@ -79,7 +81,36 @@ json ticket(const std::string& id, const std::string& title, json messages) {
             {"data", {{"title", title}, {"status", "pending"}, {"messages", std::move(messages)}}}};
 }
 
+// The emoji of the pictograph and emoticon blocks that join another into one
+// character on either side of a zero-width joiner.
+const std::vector<char32_t>& joiningEmoji() {
+    static const std::vector<char32_t> codes = [] {
+        std::vector<char32_t> found;
+        const QString other = QString::fromUcs4(U"\U0001F300", 1);
+        const auto one = [](const QString& text) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            return finder.toNextBoundary() == text.size();
+        };
+        for (char32_t code = U'\U0001F300'; code < U'\U0001F650'; ++code) {
+            const QString emoji = QString::fromUcs4(&code, 1);
+            if (one(emoji + QChar(0x200D) + other) && one(other + QChar(0x200D) + emoji)) found.push_back(code);
+        }
+        return found;
+    }();
+    return codes;
+}
+
 }  // namespace
+
+std::string uniqueEmojiName(std::size_t i) {
+    const std::vector<char32_t>& codes = joiningEmoji();
+    std::string text;
+    for (std::size_t k = 0; k < 12; ++k) {
+        const std::size_t pair = i * 12 + k;
+        text += utf8(codes[pair % codes.size()]) + utf8(U'\u200D') + utf8(codes[pair / codes.size() % codes.size()]);
+    }
+    return text;
+}
 
 void seedContent(DevBackend::State& state) {
     state.pageSize = std::int64_t(records);
@@ -134,7 +165,9 @@ void seedAccount(DevBackend::State& state, Account& account) {
         Device device;
         device.id = "hostile-" + account.uid + "-" + numbered(i);
         device.uid = account.uid;
-        device.model = i >= 1 && i <= 5 ? name(i, "设备") : emojiName(i);
+        device.model = i >= 1 && i <= 5                 ? name(i, "设备")
+                       : state.options.uniqueEmojiNames ? uniqueEmojiName(i)
+                                                        : emojiName(i);
         device.osVersion = "14.5";
         device.appVersion = "1.4.0";
         device.platform = i % 2 ? "windows" : "macos";
@@ -157,9 +190,9 @@ void seedAccount(DevBackend::State& state, Account& account) {
     tickets.push_back(ticket("hostile-emoji", "300 条表情消息", std::move(emoji)));
     tickets.push_back(ticket("hostile-keycaps", "键帽", std::move(keycapMessages)));
     tickets.push_back(ticket("hostile-chains", "连接序列", std::move(chainMessages)));
-    tickets.push_back(ticket("hostile-lone", "坏记录",
-                             json::array({message("user", "前 " + loneSurrogate + " 后"),
-                                          message("support", "这一条照常显示")})));
+    tickets.push_back(
+        ticket("hostile-lone", "坏记录",
+               json::array({message("user", "前 " + loneSurrogate + " 后"), message("support", "这一条照常显示")})));
     for (std::size_t i = 0; i < 500; ++i)
         tickets.push_back(ticket("hostile-t-" + numbered(i), "工单 " + numbered(i),
                                  json::array({message("user", "问题 " + numbered(i))})));

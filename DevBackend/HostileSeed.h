@@ -24,12 +24,18 @@ inline constexpr const char* loneSurrogateEscape = "\\ud83d";
 // a user sent.
 void writeLoneSurrogates(std::string& reply);
 
+// A device's name of twelve pairs of colour emoji, each pair joined into one
+// character found in no other name of the list: no cache of characters drawn
+// before helps with the next row.
+std::string uniqueEmojiName(std::size_t i);
+
 // Thousands of FAQ entries, campaigns and notices, a country of thousands of
 // servers each in a city of its own, and pages as long as the lists. Expects
 // the fixtures read.
 void seedContent(DevBackend::State& state);
 // A new account's thousands of devices, each named in a dozen colour emoji
-// unlike its neighbours' (but for the other hostile names), and its tickets:
+// unlike its neighbours' (but for the other hostile names; with
+// `uniqueEmojiNames`, in twelve joined pairs each found nowhere else), and its tickets:
 // 300 messages of more colour emoji than the client's bound keeps, keycaps,
 // joined chains and a lone surrogate.
 void seedAccount(DevBackend::State& state, Account& account);

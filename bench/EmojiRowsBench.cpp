@@ -4,8 +4,10 @@
 // the rows in sight painted after each click, and a row that leaves sight
 // deleted, as the page does with its rows. Names of a dozen colour emoji,
 // unlike their neighbours' (as the development backend's hostile seed names
-// its devices), or ordinary names; with the page's label, and with a plain
-// QLabel, which shapes its whole text for every row made.
+// its devices), of twelve joined pairs of emoji each found nowhere else in
+// the list (its unique-emoji names: no character comes twice, so no cache of
+// characters helps), or ordinary names; with the page's label, and with a
+// plain QLabel, which shapes its whole text for every row made.
 //
 // Reports the CPU of each pass per row ("down ms/row", "up ms/row": rows
 // coming back into sight), the emoji shaped anew in each ("down shapings",
@@ -15,11 +17,12 @@
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb), where colour glyphs are drawn.
 
-#include "bench/BenchResidentSize.h"
 #include "DesignKit/Painting/QivPictographs.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivElidedLabel.h"
+#include "DevBackend/HostileSeed.h"
+#include "bench/BenchResidentSize.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -51,9 +54,13 @@ double emojiRowsBenchCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+enum class EmojiRowsBenchNames { Ordinary, Emoji, UniqueEmoji };
+
 // The name the hostile seed gives device `i`: a dozen colour emoji.
-QString emojiRowsBenchName(int i, bool emoji) {
-    if (!emoji) return QStringLiteral("设备 %1").arg(i);
+QString emojiRowsBenchName(int i, EmojiRowsBenchNames names) {
+    if (names == EmojiRowsBenchNames::Ordinary) return QStringLiteral("设备 %1").arg(i);
+    if (names == EmojiRowsBenchNames::UniqueEmoji)
+        return QString::fromStdString(qiv::devbackend::hostile::uniqueEmojiName(std::size_t(i)));
     QString name;
     for (int k = 0; k < 12; ++k) {
         const char32_t code = U'\U0001F300' + char32_t((i * 5 + k * 71) % 0x350);
@@ -63,7 +70,7 @@ QString emojiRowsBenchName(int i, bool emoji) {
 }
 
 // A device's row: its name over its detail, cut to the row's width.
-std::unique_ptr<QWidget> emojiRowsBenchRow(int i, bool emoji, bool plainLabels) {
+std::unique_ptr<QWidget> emojiRowsBenchRow(int i, EmojiRowsBenchNames emoji, bool plainLabels) {
     auto row = std::make_unique<QWidget>();
     auto* texts = new QVBoxLayout(row.get());
     texts->setContentsMargins(58, 0, 66, 0);
@@ -92,30 +99,31 @@ std::unique_ptr<QWidget> emojiRowsBenchRow(int i, bool emoji, bool plainLabels) 
 
 // The rows in sight of a viewport scrolled to `top`, made and dropped as they come and go, and painted.
 struct EmojiRowsBenchList {
-    bool emoji;
+    EmojiRowsBenchNames emoji;
     bool plainLabels;
     std::map<int, std::unique_ptr<QWidget>> made;
     QImage frame{emojiRowsBenchWidth, emojiRowsBenchViewport, QImage::Format_ARGB32_Premultiplied};
 
     void show(int top) {
         const int first = std::max(0, top / emojiRowsBenchRowHeight - 1);
-        const int last = std::min(emojiRowsBenchCount - 1, (top + emojiRowsBenchViewport) / emojiRowsBenchRowHeight + 1);
+        const int last =
+            std::min(emojiRowsBenchCount - 1, (top + emojiRowsBenchViewport) / emojiRowsBenchRowHeight + 1);
         std::erase_if(made, [&](const auto& kept) { return kept.first < first || kept.first > last; });
         for (int i = first; i <= last; ++i)
             if (!made.contains(i)) made.emplace(i, emojiRowsBenchRow(i, emoji, plainLabels));
         frame.fill(Qt::white);
         QPainter painter(&frame);
         for (auto& [i, row] : made)
-            row->render(&painter, QPoint(0, i * emojiRowsBenchRowHeight - top), QRegion(),
-                        QWidget::DrawChildren);
+            row->render(&painter, QPoint(0, i * emojiRowsBenchRowHeight - top), QRegion(), QWidget::DrawChildren);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
 };
 
-// range(0): emoji names (1) or ordinary ones (0); range(1): plain QLabels (1) or the page's label (0).
+// range(0): emoji names (1), unique emoji names (2) or ordinary ones (0); range(1): plain QLabels (1) or the
+// page's label (0).
 void ScrollToTheEndAndBack(benchmark::State& state) {
-    const bool emoji = state.range(0) != 0;
+    const auto emoji = EmojiRowsBenchNames(state.range(0));
     const bool plainLabels = state.range(1) != 0;
     const int end = emojiRowsBenchCount * emojiRowsBenchRowHeight - emojiRowsBenchViewport;
     double down = 0;
@@ -146,13 +154,11 @@ void ScrollToTheEndAndBack(benchmark::State& state) {
     state.counters["images MB"] = double(qiv::QivPictographs::imageBytes()) / (1 << 20);
     state.counters["rss MB"] = qiv::bench::residentMB();
     state.counters["rss growth MB"] = qiv::bench::residentMB() - before;
-    state.SetLabel(std::string(emoji ? "emoji names" : "ordinary names") + (plainLabels ? ", plain QLabel" : ""));
+    static const char* const kinds[] = {"ordinary names", "emoji names", "unique emoji names"};
+    state.SetLabel(std::string(kinds[state.range(0)]) + (plainLabels ? ", plain QLabel" : ""));
 }
 
-BENCHMARK(ScrollToTheEndAndBack)
-    ->ArgsProduct({{1, 0}, {0, 1}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollToTheEndAndBack)->ArgsProduct({{1, 2, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // What a list a peer sends costs by its count: a ticket's conversation of 5
-// and 5,000 messages of an ordinary length, and 300 of the longest the bound
+// and 5,000 messages of an ordinary length, 300 of the longest the bound
 // allows (of Chinese characters; of as many different colour emoji as it
-// keeps, between words), shown in a view of one size.
+// keeps, between words), and one of a flood (7 MB of bad bytes, each read
+// as U+FFFD, or of "a"), shown in a view of one size.
 //
 // - ConversationOpen: the view made, shown and painted (what opening the
 //   ticket costs); ConversationResize: a new width and a paint, as a window
@@ -21,7 +22,6 @@
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb).
 
-#include "bench/BenchResidentSize.h"
 #include "CoreKit/BoundedText.h"
 #include "CoreKit/KeyedListModel.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -31,6 +31,7 @@
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 #include "SettingsFeature/Views/Support/TicketMessagesView.h"
+#include "bench/BenchResidentSize.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -68,16 +69,28 @@ std::string listCountBenchEmoji() {
     return text.toStdString();
 }
 
+// A reply of 7 MB of bad bytes as the reader makes it, each byte a U+FFFD (3), or 7 MB of "a" (4).
+std::string listCountBenchFlood(int kind) {
+    constexpr std::size_t flood = std::size_t(7) << 20;
+    if (kind == 4) return std::string(flood, 'a');
+    std::string text;
+    text.reserve(flood * 3);
+    for (std::size_t i = 0; i < flood; ++i) text += "\xEF\xBF\xBD";
+    return text;
+}
+
 // range(0): the count; range(1): 1 for the longest text the bound allows, 2 for
-// the most colour emoji it allows.
+// the most colour emoji it allows, 3 and 4 for a flood (listCountBenchFlood).
 std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark::State& state) {
     const int characters = state.range(1) == 1 ? int(qiv::conversationMessageBound.characters) : 300;
-    const std::string text =
-        state.range(1) == 2 ? listCountBenchEmoji() : QString(characters, QChar(u'\u6C49')).toStdString();
+    const std::string text = state.range(1) >= 3   ? listCountBenchFlood(int(state.range(1)))
+                             : state.range(1) == 2 ? listCountBenchEmoji()
+                                                   : QString(characters, QChar(u'\u6C49')).toStdString();
     std::vector<qiv::OperationsTicketMessage> messages;
     for (int i = 0; i < int(state.range(0)); ++i) {
         qiv::OperationsTicketMessage message;
-        message.role = i % 2 ? qiv::OperationsTicketMessage::Role::support() : qiv::OperationsTicketMessage::Role::user();
+        message.role =
+            i % 2 ? qiv::OperationsTicketMessage::Role::support() : qiv::OperationsTicketMessage::Role::user();
         message.text = std::to_string(i) + " " + text;
         messages.push_back(std::move(message));
     }
@@ -85,7 +98,8 @@ std::vector<qiv::OperationsTicketMessage> listCountBenchMessages(const benchmark
 }
 
 void listCountBenchDone(benchmark::State& state, int bubbles) {
-    static const char* const kinds[] = {" messages", " longest", " longest emoji"};
+    static const char* const kinds[] = {" messages", " longest", " longest emoji", " of 7 MB bad bytes",
+                                        " of 7 MB of a"};
     state.SetLabel(std::to_string(state.range(0)) + kinds[state.range(1)]);
     state.counters["rss MB"] = qiv::bench::residentMB();
     state.counters["bubbles"] = bubbles;
@@ -238,7 +252,8 @@ void KeyedNewOrder(benchmark::State& state) {
         area->setWidgetResizable(true);
         area->resize(listCountBenchWidth, listCountBenchHeight);
         auto* column = new qiv::QivRowsInSight<ListCountBenchRow, QLabel>(
-            model, *area, 56, [](const ListCountBenchRow& row, QWidget* parent) { return new QLabel(row.key, parent); });
+            model, *area, 56,
+            [](const ListCountBenchRow& row, QWidget* parent) { return new QLabel(row.key, parent); });
         area->setWidget(column);
         area->show();
         QApplication::processEvents();
@@ -262,14 +277,26 @@ void KeyedNewOrder(benchmark::State& state) {
 
 BENCHMARK(KeyedNewOrder)->ArgsProduct({{5, 5000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyedRefresh)->ArgsProduct({{5, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(ConversationOpen)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationOpen)
+    ->Args({5, 0})
+    ->Args({5000, 0})
+    ->Args({300, 1})
+    ->Args({300, 2})
+    ->Args({1, 3})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationResize)
     ->Args({5, 0})
     ->Args({5000, 0})
     ->Args({300, 1})
     ->Args({300, 2})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ConversationEnd)->Args({5, 0})->Args({5000, 0})->Args({300, 1})->Args({300, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversationEnd)
+    ->Args({5, 0})
+    ->Args({5000, 0})
+    ->Args({300, 1})
+    ->Args({300, 2})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationOpenBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ConversationResizeBefore)->Args({5, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,6 +1,8 @@
 #include "DesignKit/Painting/QivPictographs.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QSet>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
@@ -8,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qiv {
 
@@ -21,10 +25,17 @@ struct PictographImage {
     qreal ascent = 0;
 };
 
+// A character as shaped: its room, and its glyphs placed from its baseline's start.
+struct PictographShape {
+    QivPictographs::Metrics metrics;
+    QList<QGlyphRun> runs;
+};
+
 struct PictographCaches {
-    QCache<QString, QivPictographs::Metrics> metrics{int(QivPictographs::metricsBound)};
+    QCache<QString, PictographShape> shapes{int(QivPictographs::metricsBound)};
     QCache<QString, PictographImage> images{int(QivPictographs::imageBound)};
     int shapings = 0;
+    int drawings = 0;
 };
 
 PictographCaches& pictographCaches() {
@@ -36,69 +47,108 @@ QString pictographKey(QStringView character, const QFont& font) {
     return font.key() + QChar(0x1F) + character.toString();
 }
 
-// The character shaped alone on one line.
-std::unique_ptr<QTextLayout> pictographLayout(QStringView character, const QFont& font) {
-    auto layout = std::make_unique<QTextLayout>(character.toString(), font);
+// The characters not shaped yet, shaped in one layout, a line each (a line
+// separator between two keeps each a character of its own), and kept.
+void pictographShapeAll(const QList<QStringView>& characters, const QFont& font) {
+    PictographCaches& caches = pictographCaches();
+    QString text;
+    QStringList keys;
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    QSet<QString> asked;
+    for (const QStringView character : characters) {
+        QString key = pictographKey(character, font);
+        if (character.isEmpty() || caches.shapes.contains(key) || asked.contains(key)) continue;
+        asked.insert(key);
+        if (!text.isEmpty()) text += QChar(QChar::LineSeparator);
+        spans.emplace_back(text.size(), character.size());
+        text += character;
+        keys.push_back(std::move(key));
+    }
+    if (spans.empty()) return;
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) line.setLineWidth(1e6);
-    layout->endLayout();
-    ++pictographCaches().shapings;
-    return layout;
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(1e6);
+    layout.endLayout();
+    caches.shapings += int(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto [start, length] = spans[i];
+        auto shape = std::make_unique<PictographShape>();
+        const QTextLine line = layout.lineForTextPosition(int(start));
+        if (line.isValid()) {
+            const qreal left = line.cursorToX(int(start));
+            shape->metrics = {line.cursorToX(int(start + length)) - left, line.ascent(), line.descent()};
+            const QPointF origin(left, line.y() + line.ascent());
+            for (QGlyphRun run : layout.glyphRuns(int(start), int(length))) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& position : positions) position -= origin;
+                run.setPositions(positions);
+                shape->runs.push_back(std::move(run));
+            }
+        }
+        caches.shapes.insert(keys[qsizetype(i)], shape.release());
+    }
+}
+
+// The character as shaped in `font`, shaped now when it is not kept.
+const PictographShape& pictographShape(QStringView character, const QFont& font) {
+    static const PictographShape none;
+    PictographCaches& caches = pictographCaches();
+    const QString key = pictographKey(character, font);
+    if (const PictographShape* known = caches.shapes.object(key)) return *known;
+    pictographShapeAll({character}, font);
+    const PictographShape* made = caches.shapes.object(key);
+    return made ? *made : none;
+}
+
+void pictographDrawShape(QPainter& painter, QPointF baseline, const PictographShape& shape) {
+    for (const QGlyphRun& run : shape.runs) painter.drawGlyphRun(baseline, run);
 }
 
 }  // namespace
 
+void QivPictographs::measureAll(const QList<QStringView>& characters, const QFont& font) {
+    pictographShapeAll(characters, font);
+}
+
 QivPictographs::Metrics QivPictographs::metrics(QStringView character, const QFont& font) {
-    PictographCaches& caches = pictographCaches();
-    const QString key = pictographKey(character, font);
-    if (const Metrics* known = caches.metrics.object(key)) return *known;
-    const std::unique_ptr<QTextLayout> layout = pictographLayout(character, font);
-    Metrics found;
-    if (layout->lineCount() > 0) {
-        const QTextLine line = layout->lineAt(0);
-        found = {line.horizontalAdvance(), line.ascent(), line.descent()};
-    }
-    caches.metrics.insert(key, new Metrics(found));
-    return found;
+    return pictographShape(character, font).metrics;
 }
 
 void QivPictographs::draw(QPainter& painter, QPointF baseline, QStringView character, const QFont& font) {
     PictographCaches& caches = pictographCaches();
     const QColor pen = painter.pen().color();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = pictographKey(character, font) + QChar(0x1F) + QString::number(pen.rgba(), 16) +
-                        QChar(0x1F) + QString::number(ratio);
+    const QString key = pictographKey(character, font) + QChar(0x1F) + QString::number(pen.rgba(), 16) + QChar(0x1F) +
+                        QString::number(ratio);
     const PictographImage* drawn = caches.images.object(key);
     if (!drawn) {
-        const std::unique_ptr<QTextLayout> layout = pictographLayout(character, font);
+        // Drawn from the glyphs its measuring shaped: a character is shaped once, not again for its picture.
+        const PictographShape shape = pictographShape(character, font);
         auto made = std::make_unique<PictographImage>();
-        if (layout->lineCount() > 0) {
-            const QTextLine line = layout->lineAt(0);
-            const QSizeF size(std::ceil(line.horizontalAdvance()) + 2 * pictographPad,
-                              std::ceil(line.ascent() + line.descent()));
+        ++caches.drawings;
+        if (!shape.runs.isEmpty()) {
+            const Metrics& room = shape.metrics;
+            const QSizeF size(std::ceil(room.advance) + 2 * pictographPad, std::ceil(room.ascent + room.descent));
             QImage image((size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             QPainter onImage(&image);
             onImage.setPen(pen);
-            layout->draw(&onImage, QPointF(pictographPad, 0));
+            pictographDrawShape(onImage, QPointF(pictographPad, room.ascent), shape);
             onImage.end();
             made->image = std::move(image);
-            made->ascent = line.ascent();
+            made->ascent = room.ascent;
         }
         const qsizetype bytes = std::max<qsizetype>(1, made->image.sizeInBytes());
         drawn = made.get();
         // Too big for the cache (it never is at a text's sizes): drawn once, not kept.
         if (!caches.images.insert(key, made.release(), bytes)) {
-            drawn = nullptr;
-            const std::unique_ptr<QTextLayout> again = pictographLayout(character, font);
             painter.save();
             painter.setFont(font);
-            again->draw(&painter, baseline - QPointF(0, again->lineCount() ? again->lineAt(0).ascent() : 0));
+            pictographDrawShape(painter, baseline, shape);
             painter.restore();
             return;
         }
@@ -109,6 +159,10 @@ void QivPictographs::draw(QPainter& painter, QPointF baseline, QStringView chara
 
 int QivPictographs::shapings() {
     return pictographCaches().shapings;
+}
+
+int QivPictographs::drawings() {
+    return pictographCaches().drawings;
 }
 
 qsizetype QivPictographs::imageBytes() {

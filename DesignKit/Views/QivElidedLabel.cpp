@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -72,21 +73,28 @@ std::vector<qsizetype> elidedCharacterEnds(const QString& text) {
 // The text as pieces when it holds a colour emoji and reads left to right, else none.
 std::vector<ElidedPiece> elidedPieces(const QString& text, const QFont& font) {
     if (elidedReadsRightToLeft(text)) return {};
-    std::vector<ElidedPiece> pieces;
-    bool any = false;
-    qsizetype run = 0;  // where the present run of ordinary characters starts
+    // The characters drawn in colour, shaped together where the cache lacks them.
+    std::vector<std::pair<qsizetype, qsizetype>> pictographs;
+    QList<QStringView> characters;
     qsizetype from = 0;
     for (const qsizetype to : elidedCharacterEnds(text)) {
         const QStringView character = QStringView(text).mid(from, to - from);
         if (isPictograph(character)) {
-            any = true;
-            if (run < from) pieces.push_back(elidedPlainPiece(text.mid(run, from - run), font));
-            pieces.push_back({character.toString(), true, QivPictographs::metrics(character, font).advance, nullptr});
-            run = to;
+            pictographs.emplace_back(from, to);
+            characters.push_back(character);
         }
         from = to;
     }
-    if (!any) return {};
+    if (pictographs.empty()) return {};
+    QivPictographs::measureAll(characters, font);
+    std::vector<ElidedPiece> pieces;
+    qsizetype run = 0;  // where the present run of ordinary characters starts
+    for (const auto& [start, end] : pictographs) {
+        const QStringView character = QStringView(text).mid(start, end - start);
+        if (run < start) pieces.push_back(elidedPlainPiece(text.mid(run, start - run), font));
+        pieces.push_back({character.toString(), true, QivPictographs::metrics(character, font).advance, nullptr});
+        run = end;
+    }
     if (run < text.size()) pieces.push_back(elidedPlainPiece(text.mid(run), font));
     return pieces;
 }
@@ -231,8 +239,10 @@ void QivElidedLabel::cutPieces(Line& line, int width) const {
     }
     const Qt::Alignment horizontal = line.alignment & Qt::AlignHorizontal_Mask;
     line.shownLeft = 0;
-    if (horizontal & (Qt::AlignRight | Qt::AlignTrailing)) line.shownLeft = width - total;
-    else if (horizontal & Qt::AlignHCenter) line.shownLeft = (width - total) / 2;
+    if (horizontal & (Qt::AlignRight | Qt::AlignTrailing))
+        line.shownLeft = width - total;
+    else if (horizontal & Qt::AlignHCenter)
+        line.shownLeft = (width - total) / 2;
     line.shownPieces = std::move(shown);
 }
 

@@ -6,10 +6,11 @@
 #include "TestSupport/HostileTexts.h"
 #include "TestSupport/Patience.h"
 
+#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
-#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
@@ -398,13 +399,67 @@ TEST(QivPictographs, TheCachedImagesKeepToTheirBound) {
         EXPECT_LE(QivPictographs::imageBytes(), QivPictographs::imageBound);
     }
     EXPECT_GT(QivPictographs::imageBytes(), QivPictographs::imageBound / 2) << "the cache is used";
-    const int shaped = QivPictographs::shapings();
+    const int drawn = QivPictographs::drawings();
     const QString last = QString::fromUcs4(U"\U0001F49F", 1);
     QivPictographs::draw(painter, QPointF(10, 100), last, font);
-    EXPECT_EQ(QivPictographs::shapings(), shaped) << "the last drawn is kept";
+    EXPECT_EQ(QivPictographs::drawings(), drawn) << "the last drawn is kept";
     font.setPixelSize(20);
+    const int shaped = QivPictographs::shapings();
     QivPictographs::draw(painter, QPointF(10, 100), QString::fromUcs4(U"\U0001F400", 1), font);
-    EXPECT_EQ(QivPictographs::shapings(), shaped + 1) << "the first drawn went";
+    EXPECT_EQ(QivPictographs::drawings(), drawn + 1) << "the first drawn went";
+    EXPECT_EQ(QivPictographs::shapings(), shaped) << "drawn again from its kept shape";
+}
+
+// The characters a text lacks are shaped together, each measured as it would
+// be alone, and drawn from that shaping: one shaping a character, whatever
+// it joins (a pair or a family joined, a flag, a keycap, a skin tone).
+TEST(QivPictographs, CharactersShapedTogetherMeasureAsAloneAndDrawWithoutShapingAgain) {
+    const QStringList characters = {
+        QString::fromUcs4(U"\U0001F34E", 1),
+        QString::fromUcs4(U"\U0001F300\u200D\U0001F301", 3),
+        QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467", 5),
+        QString::fromUcs4(U"\U0001F1EB\U0001F1F7", 2),
+        QStringLiteral("1\uFE0F\u20E3"),
+        QString::fromUcs4(U"\U0001F44D\U0001F3FD", 2),
+        QString::fromUcs4(U"\U0001F9D1\u200D\U0001F4BB", 3),
+    };
+    QFont font = QivTypography::bodyMedium.font();
+    font.setPixelSize(27);  // a size no other test shapes at
+    QList<QStringView> asked;
+    for (const QString& character : characters) asked << character << character;
+    const int before = QivPictographs::shapings();
+    QivPictographs::measureAll(asked, font);
+    EXPECT_EQ(QivPictographs::shapings(), before + characters.size()) << "each once, a repeat not again";
+    QImage canvas(120, 80, QImage::Format_ARGB32_Premultiplied);
+    for (const QString& character : characters) {
+        SCOPED_TRACE(character.toStdString());
+        QTextLayout alone(character, font);
+        alone.beginLayout();
+        QTextLine line = alone.createLine();
+        line.setLineWidth(1e6);
+        alone.endLayout();
+        const QivPictographs::Metrics measured = QivPictographs::metrics(character, font);
+        EXPECT_DOUBLE_EQ(measured.advance, line.horizontalAdvance());
+        EXPECT_DOUBLE_EQ(measured.ascent, line.ascent());
+        EXPECT_DOUBLE_EQ(measured.descent, line.descent());
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QivPictographs::draw(painter, QPointF(10, 50), character, font);
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) inked += canvas.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_GT(inked, 100) << "drawn";
+    }
+    EXPECT_EQ(QivPictographs::shapings(), before + characters.size()) << "measured and drawn from one shaping";
+    QImage sheet(60 * int(characters.size()), 80, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (qsizetype i = 0; i < characters.size(); ++i)
+        QivPictographs::draw(painter, QPointF(10 + 60 * i, 50), characters[i], font);
+    painter.end();
+    EXPECT_GT(elidedLabelColoured(sheet), 600) << "in colour";
+    sheet.save(screenshotFolder() + QStringLiteral("/pictographs-shaped-together.png"));
 }
 
 }  // namespace

@@ -73,12 +73,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("hostile"),
         QStringLiteral("Serve what a hostile peer would, to measure the application by hand (also when the environment "
                        "has QIV_DEVBACKEND_HOSTILE=1): 5,000 FAQ entries, campaigns and notices, a country of 5,000 "
-                       "servers each in a city of its own, and for every new account 5,000 devices named in colour emoji and tickets of 300 "
+                       "servers each in a city of its own, and for every new account 5,000 devices named in colour "
+                       "emoji and tickets of 300 "
                        "messages of colour emoji, of keycaps, of joined chains and one with a lone surrogate "
                        "(\\ud83d). Names and titles take keycaps, chains, 400 emoji, a 5,000-character name and the "
                        "lone surrogate in turn."));
+    const QCommandLineOption uniqueEmojiOption(
+        QStringLiteral("unique-emoji-names"),
+        QStringLiteral(
+            "With --hostile (also when the environment has QIV_DEVBACKEND_HOSTILE=unique-emoji): the devices "
+            "named in twelve pairs of joined colour emoji, each pair found nowhere else in the list."));
     parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption, echoPortOption,
-                       echoFaultOption, hostileOption});
+                       echoFaultOption, hostileOption, uniqueEmojiOption});
     // Every usage error ends with status 2, the same whichever check finds it.
     const auto usageError = [](const std::string& message) {
         std::cerr << "qiv-devbackend: " << message << "\nTry 'qiv-devbackend --help'.\n";
@@ -92,7 +98,10 @@ int main(int argc, char* argv[]) {
 
     BackendOptions options;
     // scripts/run starts the backend itself: the environment reaches it.
-    options.hostile = parser.isSet(hostileOption) || qEnvironmentVariable("QIV_DEVBACKEND_HOSTILE") == QStringLiteral("1");
+    const QString hostileEnvironment = qEnvironmentVariable("QIV_DEVBACKEND_HOSTILE");
+    options.uniqueEmojiNames = parser.isSet(uniqueEmojiOption) || hostileEnvironment == QStringLiteral("unique-emoji");
+    options.hostile =
+        parser.isSet(hostileOption) || hostileEnvironment == QStringLiteral("1") || options.uniqueEmojiNames;
     bool valid = false;
     const uint port = parser.value(portOption).toUInt(&valid);
     if (!valid || port > 65535) return usageError("the port must be a number from 0 to 65535");
@@ -125,7 +134,8 @@ int main(int argc, char* argv[]) {
     options.udpEchoPort = static_cast<std::uint16_t>(echoPort);
     if (parser.isSet(echoFaultOption)) {
         const auto faults = SpeedtestEcho::Faults::parse(parser.value(echoFaultOption).toStdString());
-        if (!faults) return usageError("the echo faults \"" + parser.value(echoFaultOption).toStdString() + "\" do not read");
+        if (!faults)
+            return usageError("the echo faults \"" + parser.value(echoFaultOption).toStdString() + "\" do not read");
         options.echoFaults = *faults;
     }
 
@@ -139,8 +149,9 @@ int main(int argc, char* argv[]) {
                 std::cerr << "qiv-devbackend: " << line << std::endl;
             });
         // The port line comes last: scripts read it to know the backend is up.
-        std::cout << "qiv-devbackend listening on " << backend.baseURL() << "\nspeed-test UDP echo on 127.0.0.1:"
-                  << backend.udpEchoPort() << "\nport " << backend.port() << std::endl;
+        std::cout << "qiv-devbackend listening on " << backend.baseURL()
+                  << "\nspeed-test UDP echo on 127.0.0.1:" << backend.udpEchoPort() << "\nport " << backend.port()
+                  << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         std::cerr << "qiv-devbackend: stopping\n";

@@ -1,10 +1,12 @@
 #include "DevBackendTestSupport.h"
 
 #include "CoreKit/Base64.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/Digest.h"
 #include "DevBackend/HostileSeed.h"
 
 #include <QtCore/QString>
+#include <QtCore/QTextBoundaryFinder>
 
 #include <set>
 
@@ -272,6 +274,43 @@ TEST(HostileSeed, ServesThousandsOfEachListAndALoneSurrogate) {
     EXPECT_GT(QString::fromStdString(longest).size(), 11900);
     EXPECT_EQ(items[3]["id"], "hostile-lone");
     EXPECT_EQ(items[3]["data"]["messages"][0]["text"], "前 \uFFFD 后");
+}
+
+// Named for a cache of characters to miss: every device past the hostile names
+// in twelve characters of two joined emoji (at least one drawn in colour),
+// within a name's bound, none of them found in another name.
+TEST(HostileSeed, UniqueEmojiNamesShareNoCharacter) {
+    test::ManualClock clock;
+    devbackend::BackendOptions options;
+    options.hostile = true;
+    options.uniqueEmojiNames = true;
+    test::RunningDevBackend backend(clock, options);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    std::string body = device.send("GET", "/app/v1/devices").body;
+    // The one lone surrogate of the hostile names, which the test's reader refuses.
+    for (std::size_t at = body.find("\\ud83d"); at != std::string::npos; at = body.find("\\ud83d", at))
+        body.replace(at, 6, "\\ufffd");
+    const json devices = json::parse(body, nullptr, false)["data"]["devices"];
+    std::set<QString> characters;
+    std::size_t named = 0;
+    for (const json& listed : devices) {
+        const std::string id = listed.value("device_id", std::string());
+        if (id.rfind("hostile-", 0) != 0 || std::stoul(id.substr(id.rfind('-') + 1)) <= 5) continue;
+        const QString model = QString::fromStdString(listed["model"].get<std::string>());
+        EXPECT_FALSE(boundText(model, nameBound).cut) << listed["model"];
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, model);
+        int count = 0;
+        for (qsizetype from = 0, to = finder.toNextBoundary(); to > 0; from = to, to = finder.toNextBoundary()) {
+            const QString character = model.mid(from, to - from);
+            EXPECT_GE(colourGlyphs(character), 1) << listed["model"];
+            EXPECT_TRUE(characters.insert(character).second) << "found twice: " << character.toStdString();
+            ++count;
+        }
+        EXPECT_EQ(count, 12);
+        ++named;
+    }
+    EXPECT_GE(named, 4990u);
 }
 
 // The hostile seed's stand-in for a lone surrogate is rewritten only by a
