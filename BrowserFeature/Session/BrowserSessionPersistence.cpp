@@ -40,11 +40,11 @@ QCoro::Task<void> BrowserSession::restore() {
     if (!stored) co_return;
 
     // Tabs the user opened before the stored ones arrived stay, to the right.
-    const bool untouched = showsHomePage() && std::none_of(controllers_.begin(), controllers_.end(),
-                                                           [](const auto& entry) {
-                                                               const auto& tab = *entry.second;
-                                                               return tab.page() && !tab.isPagePrepared();
-                                                           });
+    const bool untouched =
+        showsHomePage() && std::none_of(controllers_.begin(), controllers_.end(), [](const auto& entry) {
+            const auto& tab = *entry.second;
+            return tab.page() && !tab.isPagePrepared();
+        });
     std::vector<BrowserTab> current;
     if (!untouched) current = group().tabs();
     const int room = state_->configuration.maxTabs - static_cast<int>(current.size());
@@ -80,10 +80,16 @@ QCoro::Task<void> BrowserSession::restore() {
         // Stored tabs that break the rules together with the current ones are dropped whole.
         co_return;
     }
-    auto state = edit();
-    adopt(*tabs);
-    ensureActivePage();
-    if (!untouched) scheduleSave();
+    {
+        auto state = edit();
+        adopt(*tabs);
+        ensureActivePage();
+        if (!untouched) scheduleSave();
+    }
+    // The window comes back to an empty new-tab page: its search box takes
+    // the keyboard, as for a new tab. Asked once the page is drawn.
+    if (const auto front = activeTab(); untouched && front && isBlank(*front))
+        requestFocus(BrowserFocusRequest::Target::HomeSearch);
 }
 
 BrowserTabGroup BrowserSession::persistableGroup() const {

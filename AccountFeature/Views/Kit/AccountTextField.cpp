@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qiv {
@@ -44,8 +45,12 @@ private:
 };
 
 AccountTextField::AccountTextField(QString placeholder, bool secure, QWidget* parent)
-    : QWidget(parent), secure_(secure), box_(new Box(*this)), edit_(new QLineEdit(box_)),
-      errorLabel_(new QLabel(this)) {
+    : QWidget(parent),
+      secure_(secure),
+      box_(new Box(*this)),
+      edit_(new QLineEdit(box_)),
+      errorLabel_(new QLabel(this)),
+      errorLine_(new QHBoxLayout) {
     box_->setFixedHeight(int(AccountMetrics::fieldHeight));
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
@@ -83,7 +88,10 @@ AccountTextField::AccountTextField(QString placeholder, bool secure, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(boxSpacing);
     column->addWidget(box_);
-    column->addWidget(errorLabel_);
+    errorLine_->setContentsMargins(0, 0, 0, 0);
+    errorLine_->setSpacing(accessorySpacing);
+    errorLine_->addWidget(errorLabel_, 1);
+    column->addLayout(errorLine_);
     setFocusProxy(edit_);
     follow();
 }
@@ -117,6 +125,26 @@ void AccountTextField::setTrailing(QWidget* accessory) {
     delete trailing_;
     trailing_ = accessory;
     if (accessory) static_cast<QHBoxLayout*>(box_->layout())->addWidget(accessory, 0, Qt::AlignVCenter);
+}
+
+void AccountTextField::setKeepsErrorLine(bool keeps) {
+    // The kept line as high as a line of error text.
+    errorLabel_->ensurePolished();
+    const QString shown = errorLabel_->text();
+    errorLabel_->setText(QStringLiteral("当"));
+    errorLabel_->setMinimumHeight(std::max(errorLabel_->minimumHeight(), errorLabel_->heightForWidth(200)));
+    errorLabel_->setText(shown);
+    QSizePolicy policy = errorLabel_->sizePolicy();
+    policy.setRetainSizeWhenHidden(keeps);
+    errorLabel_->setSizePolicy(policy);
+}
+
+void AccountTextField::setErrorAccessory(QWidget* accessory) {
+    accessory->setParent(this);
+    QSizePolicy policy = accessory->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    accessory->setSizePolicy(policy);
+    errorLine_->addWidget(accessory, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QRect AccountTextField::boxRect() const {

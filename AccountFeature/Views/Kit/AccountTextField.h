@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -22,7 +23,10 @@ namespace qiv {
 // and every edit is handed to `onEdited`; Return runs `onSubmit`. A secret
 // field hides its text unless revealed and keeps the input method away from
 // it. Disabling stops input into the field only, not into the accessory.
-// Main thread.
+// A field that keeps its error line holds that line while there is no error,
+// so an error that comes or goes moves nothing beneath the field; a widget at
+// the trailing end of that line (a link that goes with the error) comes and
+// goes within it. Main thread.
 class AccountTextField : public QWidget {
     Q_OBJECT
 
@@ -48,6 +52,10 @@ public:
     // Takes ownership; replaces any earlier accessory.
     void setTrailing(QWidget* accessory);
     QWidget* trailing() const { return trailing_; }
+    void setKeepsErrorLine(bool keeps);
+    // At the trailing end of the error line; takes ownership, once. Its
+    // visibility is the caller's; hidden, it keeps its room.
+    void setErrorAccessory(QWidget* accessory);
 
     QLineEdit* lineEdit() const { return edit_; }
     QLabel* errorLabel() const { return errorLabel_; }
@@ -74,6 +82,7 @@ private:
     QLineEdit* edit_;
     QWidget* trailing_ = nullptr;
     QLabel* errorLabel_;
+    QHBoxLayout* errorLine_;
 };
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
+#include "AccountFeature/Views/Kit/InlineNotice.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -40,6 +41,17 @@ AccountModalForm::Buttons AccountModalForm::addButtons(QVBoxLayout& column, cons
     row->addWidget(buttons.submit, 1);
     column.addLayout(row);
     return buttons;
+}
+
+void AccountModalForm::keepErrorLines(std::initializer_list<AccountTextField*> fields) {
+    for (AccountTextField* field : fields) field->setKeepsErrorLine(true);
+}
+
+InlineNotice* AccountModalForm::addNotice(QVBoxLayout& column) {
+    auto* notice = new InlineNotice(QString(), true, column.parentWidget());
+    notice->hide();
+    column.addWidget(notice);
+    return notice;
 }
 
 void AccountModalForm::lock(AccountModalContainer& dialog, std::initializer_list<AccountTextField*> fields,

@@ -13,6 +13,7 @@ namespace qiv {
 class AccountButton;
 class AccountModalContainer;
 class AccountTextField;
+class InlineNotice;
 
 // What the form dialogs of the account pages (bind e-mail, change password)
 // share: fields that hand each edit to the model, the cancel and submit row,
@@ -32,6 +33,14 @@ struct AccountModalForm {
         AccountButton* submit = nullptr;
     };
     static Buttons addButtons(QVBoxLayout& column, const QString& submitTitle, int extraSpace);
+
+    // The fields that may show an error keep its line, so that an error
+    // that comes or goes moves no field or button beneath.
+    static void keepErrorLines(std::initializer_list<AccountTextField*> fields);
+
+    // The form's notice, hidden until there is one: under the button row, so
+    // that the card grows and shrinks below everything the user aims at.
+    static InlineNotice* addNotice(QVBoxLayout& column);
 
     // While busy no field takes input, the dialog does not close and the
     // submit button turns; the keyboard stays inside the dialog.

@@ -39,7 +39,8 @@ BindEmailModal::BindEmailModal(EmailBindingForm& form, const AccountCenterHooks&
     takenLink_ = new AccountButton(AccountStrings::loginWithThisEmail(),
                                    AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
     connect(takenLink_, &QAbstractButton::clicked, this, [this] { form_.loginWithTakenEmail(); });
-    column->addWidget(takenLink_, 0, Qt::AlignLeft);
+    // Beside the error it answers, in the line kept for it.
+    email_->setErrorAccessory(takenLink_);
 
     password_ = AccountModalForm::addField(*column, AccountStrings::bindPasswordPlaceholder(), true,
                                            [this](const QString& text) { form_.setPassword(text); });
@@ -51,14 +52,14 @@ BindEmailModal::BindEmailModal(EmailBindingForm& form, const AccountCenterHooks&
         QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
     connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
     code_->setTrailing(sendCode_);
+    AccountModalForm::keepErrorLines({email_, confirm_, code_});
 
     rule_ =
         makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
     column->addWidget(rule_);
-    notice_ = new InlineNotice(QString(), true, body);
-    column->addWidget(notice_);
 
     buttons_ = AccountModalForm::addButtons(*column, AccountStrings::bindSubmit(), buttonRowExtraSpace);
+    notice_ = AccountModalForm::addNotice(*column);
     connect(buttons_.cancel, &QAbstractButton::clicked, this, &BindEmailModal::cancel);
     connect(buttons_.submit, &QAbstractButton::clicked, this, &BindEmailModal::submit);
     setAccessibleName(AccountStrings::bindEmailTitle());

@@ -33,18 +33,18 @@ ChangePasswordModal::ChangePasswordModal(PasswordChangeForm& form, QWidget* pare
                                       [this](const QString& text) { form_.setNewPassword(text); });
     confirm_ = AccountModalForm::addField(*column, AccountStrings::changePasswordConfirmPlaceholder(), true,
                                           [this](const QString& text) { form_.setConfirmNewPassword(text); });
+    AccountModalForm::keepErrorLines({old_, confirm_});
 
     rule_ =
         makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
     column->addWidget(rule_);
-    notice_ = new InlineNotice(QString(), true, body);
-    column->addWidget(notice_);
     forgot_ = new AccountButton(AccountStrings::changePasswordForgot(),
                                 AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
     connect(forgot_, &QAbstractButton::clicked, this, [this] { form_.forgotCurrentPassword(); });
     column->addWidget(forgot_, 0, Qt::AlignLeft);
 
     buttons_ = AccountModalForm::addButtons(*column, AccountStrings::changePasswordSubmit(), buttonRowExtraSpace);
+    notice_ = AccountModalForm::addNotice(*column);
     connect(buttons_.cancel, &QAbstractButton::clicked, this, &ChangePasswordModal::cancel);
     connect(buttons_.submit, &QAbstractButton::clicked, this, &ChangePasswordModal::submit);
     setAccessibleName(AccountStrings::changePasswordTitle());

@@ -477,10 +477,15 @@ TEST_F(AccountModalOverlayTest, ATakenAddressOffersItsSignInRightUnderTheEmailFi
     ASSERT_TRUE(dialog->takenEmailLink()->isVisible());
     EXPECT_EQ(dialog->takenEmailLink()->text(), QStringLiteral("用该邮箱登录"));
     EXPECT_EQ(dialog->emailField()->error(), model->binding().state().emailError);
-    // Directly under the e-mail field (and its error), above the password.
+    // In the e-mail field's error line, at its trailing end beside the error, above the password.
     settle();
-    EXPECT_EQ(inHost(dialog->takenEmailLink()).top() - inHost(dialog->emailField()).bottom() - 1, 12);
-    EXPECT_LT(inHost(dialog->takenEmailLink()).bottom(), inHost(dialog->passwordField()).top());
+    const QRect link = inHost(dialog->takenEmailLink());
+    const QRect error = inHost(dialog->emailField()->errorLabel());
+    EXPECT_TRUE(inHost(dialog->emailField()).contains(link));
+    EXPECT_GT(link.top(), inHost(dialog->emailField()->lineEdit()).bottom());
+    EXPECT_LT(error.right(), link.left());
+    EXPECT_EQ(link.right(), inHost(dialog->emailField()).right());
+    EXPECT_LT(link.bottom(), inHost(dialog->passwordField()).top());
     grab(QStringLiteral("account-dialog-bind-email-taken"));
     click(dialog->takenEmailLink());
     EXPECT_EQ(loginsOpened, std::vector<bool>{false});
@@ -566,8 +571,7 @@ TEST_F(AccountModalOverlayTest, ANoticeInASheetMovesNoFieldFromUnderTheCursor) {
              click(d->sendCodeLink());
              ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
          },
-         [this] { return overlay->bindEmailModal()->notice(); },
-         [this] { return model->binding().state().code; }},
+         [this] { return overlay->bindEmailModal()->notice(); }, [this] { return model->binding().state().code; }},
         {"change password: a failed save",
          [this] {
              start("a@example.com");
@@ -622,6 +626,115 @@ TEST_F(AccountModalOverlayTest, ANoticeInASheetMovesNoFieldFromUnderTheCursor) {
         EXPECT_EQ(host->focusWidget(), target->lineEdit());
         for (const Qt::Key key : {Qt::Key_End, Qt::Key_4, Qt::Key_2}) press(key);
         EXPECT_EQ(sheet.typedIntoTarget(), was + QStringLiteral("42"));
+        stop();
+    }
+}
+
+// An error or notice that comes or goes in a sheet moves no field or button:
+// each stands where it stood, and a click aimed at the button before the
+// change still presses it.
+TEST_F(AccountModalOverlayTest, AnErrorOrNoticeThatComesOrGoesMovesNoFieldOrButton) {
+    const auto passwordSheet = [this] {
+        ChangePasswordModal* d = overlay->changePasswordModal();
+        return std::vector<QWidget*>{d->oldPasswordField(), d->newPasswordField(), d->confirmPasswordField(),
+                                     d->forgotLink(),       d->cancelButton(),     d->submitButton()};
+    };
+    const auto openPassword = [this](std::optional<DomainError> refusal) {
+        start("a@example.com");
+        account.changePasswordError = std::move(refusal);
+        model->password().start();
+        settle();
+        ChangePasswordModal* d = overlay->changePasswordModal();
+        type(d->oldPasswordField(), QStringLiteral("Old12345"));
+        type(d->newPasswordField(), QStringLiteral("NewPass123"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> change;
+        std::function<bool()> changed;                   // the error or notice came, or went
+        std::function<std::vector<QWidget*>()> aimedAt;  // the submit button last
+        std::function<std::size_t()> submits;
+    };
+    const std::vector<Case> cases = {
+        {"password-current-wrong",
+         [&] {
+             openPassword(DomainError::business(3011, "x"));
+             type(overlay->changePasswordModal()->confirmPasswordField(), QStringLiteral("NewPass123"));
+         },
+         [this] { click(overlay->changePasswordModal()->submitButton()); },
+         [this] { return overlay->changePasswordModal()->oldPasswordField()->errorLabel()->isVisible(); },
+         passwordSheet, [this] { return account.passwordChanges.size(); }},
+        {"password-repeat-corrected",
+         [&] {
+             openPassword(std::nullopt);
+             ChangePasswordModal* d = overlay->changePasswordModal();
+             type(d->confirmPasswordField(), QStringLiteral("NewPass12"));
+             click(d->submitButton());
+             ASSERT_TRUE(d->confirmPasswordField()->errorLabel()->isVisible());
+         },
+         [this] { type(overlay->changePasswordModal()->confirmPasswordField(), QStringLiteral("3")); },
+         [this] { return !overlay->changePasswordModal()->confirmPasswordField()->errorLabel()->isVisible(); },
+         passwordSheet, [this] { return account.passwordChanges.size(); }},
+        {"password-save-failed",
+         [&] {
+             openPassword(DomainError::network());
+             type(overlay->changePasswordModal()->confirmPasswordField(), QStringLiteral("NewPass123"));
+         },
+         [this] { click(overlay->changePasswordModal()->submitButton()); },
+         [this] { return overlay->changePasswordModal()->notice()->isVisible(); }, passwordSheet,
+         [this] { return account.passwordChanges.size(); }},
+        {"bind-email-taken",
+         [this] {
+             start();
+             account.bindAnswer = DomainError::business(3001, "x");
+             test::runTask(model->binding().start());
+             settle();
+             BindEmailModal* d = overlay->bindEmailModal();
+             type(d->emailField(), QStringLiteral("taken@example.com"));
+             type(d->passwordField(), QStringLiteral("NewPass123"));
+             type(d->confirmPasswordField(), QStringLiteral("NewPass123"));
+         },
+         [this] { click(overlay->bindEmailModal()->submitButton()); },
+         [this] {
+             BindEmailModal* d = overlay->bindEmailModal();
+             return d->emailField()->errorLabel()->isVisible() && d->takenEmailLink()->isVisible();
+         },
+         [this] {
+             BindEmailModal* d = overlay->bindEmailModal();
+             return std::vector<QWidget*>{d->emailField(), d->passwordField(), d->confirmPasswordField(),
+                                          d->cancelButton(), d->submitButton()};
+         },
+         [this] { return account.binds.size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        settle();
+        ASSERT_NE(overlay->dialog(), nullptr);
+        ASSERT_FALSE(c.changed());
+        const auto place = [this](const QWidget* w) {
+            const auto* field = qobject_cast<const AccountTextField*>(w);
+            return field ? QRect(field->mapTo(host.get(), field->boxRect().topLeft()), field->boxRect().size())
+                         : inHost(w);
+        };
+        std::vector<QRect> before;
+        for (const QWidget* w : c.aimedAt()) before.push_back(place(w));
+        grab(QStringLiteral("account-sheet-") + QLatin1String(c.name) + QStringLiteral("-before"));
+
+        c.change();
+        settle();
+        ASSERT_TRUE(c.changed());
+        grab(QStringLiteral("account-sheet-") + QLatin1String(c.name) + QStringLiteral("-after"));
+        const std::vector<QWidget*> aimed = c.aimedAt();
+        for (std::size_t i = 0; i < aimed.size(); ++i)
+            EXPECT_EQ(place(aimed[i]), before[i]) << aimed[i]->metaObject()->className() << " " << i;
+        EXPECT_TRUE(host->rect().contains(shownCard()));
+
+        // A click where the submit button stood before the change presses it.
+        const std::size_t submitted = c.submits();
+        clickAt(before.back().center());
+        EXPECT_EQ(c.submits(), submitted + 1);
         stop();
     }
 }

@@ -67,13 +67,23 @@ private:
     QWidget* texts_;
 };
 
+// Words the line breaking must keep whole: the tunnel program's name breaks
+// at its hyphen otherwise.
+QString keptWhole(QString text) {
+    return text.replace(QStringLiteral("qiv-tunnel"), QStringLiteral("qiv-\u2060tunnel"));
+}
+
+QString shownText(const QLabel* label) {
+    return label->text().remove(QChar(0x2060));
+}
+
 QString authorizationGuideWindowViewText(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
 QLabel* label(const QString& content, const QivTextStyle& style, QivColorToken colour, QWidget* parent = nullptr,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool wraps = false) {
-    return makeVPNLabel(content, style, colour, parent, alignment, wraps);
+    return makeVPNLabel(keptWhole(content), style, colour, parent, alignment, wraps);
 }
 
 QLabel* symbol(QStringView name, QivColorToken tint, int size, QWidget* parent = nullptr) {
@@ -412,19 +422,19 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
 }
 
 QString AuthorizationGuideWindowView::titleText() const {
-    return title_->text();
+    return shownText(title_);
 }
 
 QString AuthorizationGuideWindowView::subtitleText() const {
-    return subtitle_->text();
+    return shownText(subtitle_);
 }
 
 QString AuthorizationGuideWindowView::hintText() const {
-    return hint_->text();
+    return shownText(hint_);
 }
 
 QString AuthorizationGuideWindowView::whyText() const {
-    return showsWhy_ ? whyText_->text() : QString();
+    return showsWhy_ ? shownText(whyText_) : QString();
 }
 
 std::vector<QWidget*> AuthorizationGuideWindowView::stepRows() const {
@@ -466,9 +476,9 @@ void AuthorizationGuideWindowView::follow() {
     const AuthorizationGuidePage page =
         VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
     if (page != page_) rebuildPage(page);
-    title_->setText(VPNHomePresentation::authorizationGuideTitle(page));
-    subtitle_->setText(VPNHomePresentation::authorizationGuideMessage(page));
-    hint_->setText(VPNHomePresentation::authorizationGuideHint(page));
+    title_->setText(keptWhole(VPNHomePresentation::authorizationGuideTitle(page)));
+    subtitle_->setText(keptWhole(VPNHomePresentation::authorizationGuideMessage(page)));
+    hint_->setText(keptWhole(VPNHomePresentation::authorizationGuideHint(page)));
 }
 
 void AuthorizationGuideWindowView::rebuildSteps(const std::vector<AuthorizationGuideStep>& steps) {
@@ -529,7 +539,8 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
                     if (!self || !self->page_ || self->page_->kind() != Kind::MoveToApplications) return;
                     self->revealNote_->setText(authorizationGuideWindowViewText(Texts::noFileManager) +
                                                QLatin1Char('\n') + QCoreApplication::applicationFilePath() +
-                                               QLatin1Char('\n') + authorizationGuideWindowViewText(Texts::noFileManagerNext));
+                                               QLatin1Char('\n') +
+                                               authorizationGuideWindowViewText(Texts::noFileManagerNext));
                     self->setShowsRevealNote(true);
                 });
             });

@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QTextLayout>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -337,9 +338,9 @@ TEST_F(GuideWindow, ARevealNobodyAnswersSaysWhereTheProgramIs) {
             const QRect noteRect(note->mapTo(&view, QPoint(0, 0)), note->size());
             EXPECT_TRUE(view.rect().contains(noteRect));
             EXPECT_GE(note->height(), note->heightForWidth(note->width()));
-            for (const QWidget* button : {static_cast<QWidget*>(view.primaryButton()),
-                                          static_cast<QWidget*>(view.secondaryButton()),
-                                          static_cast<QWidget*>(view.whyButton())}) {
+            for (const QWidget* button :
+                 {static_cast<QWidget*>(view.primaryButton()), static_cast<QWidget*>(view.secondaryButton()),
+                  static_cast<QWidget*>(view.whyButton())}) {
                 EXPECT_FALSE(noteRect.intersects(QRect(button->mapTo(&view, QPoint(0, 0)), button->size())));
             }
             ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-no-file-manager")).isNull());
@@ -391,8 +392,9 @@ TEST_F(GuideWindow, TheNoteAndTheExplanationLeaveThePictureWhole) {
         // The note stands in for the hint.
         EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("vpn.guide.hint"))->isVisible(), !c.note);
         ASSERT_TRUE(view.textsArea()->isVisible());
-        for (QWidget* part : {static_cast<QWidget*>(view.primaryButton()), static_cast<QWidget*>(view.secondaryButton()),
-                              static_cast<QWidget*>(view.whyButton()), static_cast<QWidget*>(view.textsArea())})
+        for (QWidget* part :
+             {static_cast<QWidget*>(view.primaryButton()), static_cast<QWidget*>(view.secondaryButton()),
+              static_cast<QWidget*>(view.whyButton()), static_cast<QWidget*>(view.textsArea())})
             parts.emplace_back(part->objectName() + part->metaObject()->className(), inView(part));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             EXPECT_TRUE(view.rect().contains(parts[i].second)) << parts[i].first.toStdString();
@@ -411,6 +413,43 @@ TEST_F(GuideWindow, TheNoteAndTheExplanationLeaveThePictureWhole) {
         EXPECT_EQ(view.whyText().isEmpty(), !c.why);
         model.reset();
     }
+}
+
+// The tunnel program's name stays on one line wherever the text wraps.
+TEST_F(GuideWindow, TheTunnelProgramsNameNeverBreaks) {
+    raiseGuide(Page::TunnelProgram, false);
+    AuthorizationGuideWindowView view(model->connection(), [](std::function<void()>) {});
+    ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-tunnel-name")).isNull());
+    ASSERT_TRUE(view.subtitleText().contains(QStringLiteral("qiv-tunnel")));
+    QTest::mouseClick(view.whyButton(), Qt::LeftButton);
+    settle();
+    int checked = 0;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        const qsizetype at = QString(text).remove(QChar(0x2060)).indexOf(QStringLiteral("qiv-tunnel"));
+        if (!label->wordWrap() || at < 0 || !label->isVisible()) continue;
+        ++checked;
+        // Laid out as the label lays it, at its own width and at every narrower one.
+        for (int width = label->contentsRect().width(); width >= 80; width -= 3) {
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            while (true) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) break;
+                line.setLineWidth(width);
+            }
+            layout.endLayout();
+            const qsizetype start = text.indexOf(QStringLiteral("qiv"));
+            const qsizetype end = text.indexOf(QStringLiteral("tunnel"), start) + 5;
+            EXPECT_EQ(layout.lineForTextPosition(int(start)).lineNumber(),
+                      layout.lineForTextPosition(int(end)).lineNumber())
+                << label->objectName().toStdString() << " at width " << width;
+        }
+    }
+    EXPECT_GE(checked, 2) << "the subtitle and the explanation";
 }
 
 }  // namespace
