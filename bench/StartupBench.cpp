@@ -23,12 +23,17 @@
 //   with that page restored and painted.
 // - TypedPageInNewTab: a launch with no tabs, returning; 3 s after its first
 //   frame a new tab (Ctrl+T), and once the program is quiet again Ctrl+L, the
-//   same page's address and Return, through xdotool, to the window given
-//   the keyboard as a window manager gives it: the time from Return (taken
-//   as xdotool starts to press it, so a few milliseconds of xdotool's own
-//   start are in it) to the page's request and to its paint. A launch whose
-//   new tab does not appear (the application logs the command's arrival) or
-//   whose page never paints counts as a failed launch of its program.
+//   same page's address and Return, pressed through XTEST from this process,
+//   to the window given the keyboard as a window manager gives it: the time
+//   from Return's press to the page's request and to its paint. A launch
+//   whose new tab does not appear (the application logs the command's
+//   arrival) or whose page never paints counts as a failed launch of its
+//   program.
+// - QuicklyTypedPageInNewTab: the same, typed at once: Ctrl+T, half a second,
+//   the address at a quick typist's pace, Return.
+// - TypedPageInIncognitoWindow: the same, into a new incognito (private)
+//   window: its keys, the window mapped and the program quiet, the window
+//   given the keyboard, the address at a quick pace, Return.
 // Every returning case gives each program folders of its own for the case,
 // new at its first repetition and prepared the same way for both: one launch
 // on the case's page that is not counted (the application's hold a copy of
@@ -50,7 +55,7 @@
 // usual start of a signed-in device. The aggregates give the median, the
 // min and the max.
 //
-// Needs a display, xdotool and a Secret Service (scripts/bench runs it on an
+// Needs a display with XTEST and a Secret Service (scripts/bench runs it on an
 // Xvfb of its own with a throw-away keyring); elsewhere it says why and does
 // nothing.
 
@@ -75,6 +80,7 @@
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <unistd.h>
 
@@ -104,6 +110,8 @@ constexpr auto idleTime = 10s;
 constexpr auto firstFrameLimit = 60s;
 // A typed page not painted by then is a failed launch of that program.
 constexpr auto typedPageLimit = 30s;
+// A quick typist's keys, one after another.
+constexpr auto quickPace = 15ms;
 
 QString besideThis(const QString& relative) {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
@@ -182,6 +190,7 @@ public:
         drain();
         mapped_.reset();
         window_ = 0;
+        later_.clear();
     }
     // Reads what arrived; the time of the first map, once seen.
     std::optional<Steady::time_point> poll() {
@@ -211,12 +220,23 @@ public:
     // before its activation under load, and Qt drops them. The focus goes
     // back to the pointer's window when it is gone. False when no window was
     // mapped or the focus did not take.
-    bool giveKeyboard() {
-        if (window_ == 0 || xcb_connection_has_error(connection_)) return false;
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    bool giveKeyboard() { return giveKeyboard(window_); }
+
+    // The first window mapped after the first one (a new window the program
+    // opened), once seen.
+    std::optional<xcb_window_t> nextMapped() {
+        drain();
+        if (later_.empty()) return std::nullopt;
+        return later_.front();
+    }
+
+    // Gives `window` the keyboard, as above.
+    bool giveKeyboard(xcb_window_t window) {
+        if (window == 0 || xcb_connection_has_error(connection_)) return false;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-        const bool given = reply && reply->focus == window_;
+        const bool given = reply && reply->focus == window;
         std::free(reply);
         return given;
     }
@@ -226,9 +246,13 @@ private:
         if (xcb_connection_has_error(connection_)) return;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped_ && !map->override_redirect) {
-                mapped_ = Steady::now();
-                window_ = map->window;
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !map->override_redirect) {
+                if (!mapped_) {
+                    mapped_ = Steady::now();
+                    window_ = map->window;
+                } else if (map->window != window_) {
+                    later_.push_back(map->window);
+                }
             }
             std::free(event);
         }
@@ -245,6 +269,125 @@ private:
     xcb_connection_t* connection_;
     std::optional<Steady::time_point> mapped_;
     xcb_window_t window_ = 0;
+    std::vector<xcb_window_t> later_;
+};
+
+// Presses keys on the display through XTEST, from this process: a key is
+// pressed as the call returns, with nothing started first, so a clock read
+// just before it times the press itself. Keys go to the window with the
+// keyboard, as a user's would.
+class Keyboard {
+public:
+    Keyboard() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+        minKeycode_ = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<uint8_t>(count)),
+            nullptr);
+        if (!reply) return;
+        perKeycode_ = reply->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+        std::free(reply);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    ~Keyboard() { xcb_disconnect(connection_); }
+
+    // A chord such as "ctrl+shift+n" or "Return": modifiers down, the key
+    // down and up, modifiers up. False when a key is not on the keyboard.
+    bool press(const std::string& chord) {
+        std::vector<uint8_t> held;
+        std::size_t from = 0;
+        for (std::size_t plus; (plus = chord.find('+', from)) != std::string::npos; from = plus + 1) {
+            const std::optional<Key> modifier = key(modifierSym(chord.substr(from, plus - from)));
+            if (!modifier) return false;
+            held.push_back(modifier->code);
+        }
+        const std::string last = chord.substr(from);
+        const std::optional<Key> main = key(last.size() == 1 ? xcb_keysym_t(static_cast<unsigned char>(last[0]))
+                                                             : namedSym(last));
+        if (!main) return false;
+        for (const uint8_t code : held) fake(XCB_KEY_PRESS, code);
+        tap(*main);
+        for (auto code = held.rbegin(); code != held.rend(); ++code) fake(XCB_KEY_RELEASE, *code);
+        return flush();
+    }
+
+    // The pointer to (x, y) on the screen.
+    bool movePointer(int16_t x, int16_t y) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, x, y, XCB_NONE);
+        return flush();
+    }
+
+    // Each character of `text` (printable ASCII), `interval` apart.
+    bool type(const std::string& text, std::chrono::milliseconds interval) {
+        for (const char character : text) {
+            const std::optional<Key> found = key(xcb_keysym_t(static_cast<unsigned char>(character)));
+            if (!found) return false;
+            tap(*found);
+            if (!flush()) return false;
+            QThread::msleep(static_cast<unsigned long>(interval.count()));
+        }
+        return true;
+    }
+
+private:
+    struct Key {
+        uint8_t code;
+        bool shifted;
+    };
+
+    static xcb_keysym_t modifierSym(const std::string& name) {
+        if (name == "ctrl") return 0xffe3;   // Control_L
+        if (name == "shift") return 0xffe1;  // Shift_L
+        if (name == "alt") return 0xffe9;    // Alt_L
+        return 0;
+    }
+    static xcb_keysym_t namedSym(const std::string& name) {
+        if (name == "Return") return 0xff0d;
+        if (name == "Escape") return 0xff1b;
+        return 0;
+    }
+
+    // The keycode that gives `sym`, unshifted or with Shift.
+    std::optional<Key> key(xcb_keysym_t sym) const {
+        if (sym == 0 || perKeycode_ == 0) return std::nullopt;
+        for (std::size_t index = 0; index < keysyms_.size(); ++index) {
+            const std::size_t column = index % perKeycode_;
+            if (column > 1 || keysyms_[index] != sym) continue;
+            return Key{static_cast<uint8_t>(minKeycode_ + index / perKeycode_), column == 1};
+        }
+        return std::nullopt;
+    }
+
+    void tap(const Key& key) {
+        const std::optional<Key> shift = key.shifted ? this->key(0xffe1) : std::nullopt;
+        if (shift) fake(XCB_KEY_PRESS, shift->code);
+        fake(XCB_KEY_PRESS, key.code);
+        fake(XCB_KEY_RELEASE, key.code);
+        if (shift) fake(XCB_KEY_RELEASE, shift->code);
+    }
+
+    void fake(uint8_t type, uint8_t code) {
+        xcb_test_fake_input(connection_, type, code, XCB_CURRENT_TIME, root_, 0, 0, XCB_NONE);
+    }
+
+    // Sent, and done by the server once its reply to a round trip came.
+    bool flush() {
+        if (xcb_connection_has_error(connection_)) return false;
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return !xcb_connection_has_error(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    uint8_t minKeycode_ = 0;
+    std::size_t perKeycode_ = 0;
+    std::vector<xcb_keysym_t> keysyms_;
 };
 
 // Whether a launch starts with folders that earlier launches of the same
@@ -260,6 +403,8 @@ struct Program {
     // Folders of its own (new, or kept for the run) rather than the
     // development profile with the application's sign-in.
     bool ownFolders = false;
+    // The keys that open its incognito (private) window.
+    std::string incognitoKeys = "ctrl+shift+n";
 };
 
 Program builtProgram(const QString& name) {
@@ -272,8 +417,15 @@ std::optional<QString> comparisonBrowser() {
     return program;
 }
 
+// Falkon opens its private window with Ctrl+Shift+P; QIV_BENCH_COMPARE_INCOGNITO_KEYS names another chord.
 Program comparisonProgram(const QString& path, const QString& url) {
-    return {path, {url}, false, true};
+    Program program{path, {url}, false, true};
+    if (const QString keys = qEnvironmentVariable("QIV_BENCH_COMPARE_INCOGNITO_KEYS"); !keys.isEmpty()) {
+        program.incognitoKeys = keys.toStdString();
+    } else if (QFileInfo(path).fileName() == QStringLiteral("falkon")) {
+        program.incognitoKeys = "ctrl+shift+p";
+    }
+    return program;
 }
 
 struct Launch {
@@ -291,6 +443,17 @@ struct Launch {
     int treeProcesses = 0;
 };
 
+// How a page's address is typed (see typePage).
+enum class Typing {
+    // Ctrl+T, the program quiet, Ctrl+L, quiet again, the address, Return.
+    Settled,
+    // Ctrl+T, half a second, the address at a quick pace, Return.
+    Quick,
+    // The incognito window's keys, its window mapped and the program quiet,
+    // the address at a quick pace into that window, Return.
+    IncognitoWindow,
+};
+
 // What a launch waits for after its first frame.
 struct Wait {
     // The memory after idling.
@@ -299,6 +462,8 @@ struct Wait {
     bool webPage = false;
     // A new tab given the page's address this long after the first frame.
     std::optional<std::chrono::milliseconds> typePageAfter;
+    // How it is typed.
+    Typing typing = Typing::Settled;
 };
 
 // The backend and a development profile in a temporary folder, its app.ini
@@ -381,8 +546,9 @@ public:
             // another program is trusted to have got it.
             const auto newTabShown = [&] { return !program.logsFirstFrame || logHas(log, newTabLine); };
             const std::optional<Steady::time_point> pressed =
-                maps_.giveKeyboard() ? typeIntoNewTab(pageURL().toString(), app.processId(), newTabShown)
-                                     : std::nullopt;
+                maps_.giveKeyboard()
+                    ? typePage(wait.typing, program, pageURL().toString().toStdString(), app.processId(), newTabShown)
+                    : std::nullopt;
             if (!pressed) {
                 // A failed launch of this program: the keys missed its window.
                 std::fprintf(stderr, "StartupBench: the new tab did not appear (launch %d)\n", launches_);
@@ -568,29 +734,52 @@ private:
         stop(app);
     }
 
-    // Ctrl+T, then Ctrl+L once the new tab has settled (its page shown and
-    // the program quiet), the page's address and Return to the window that
-    // has the keyboard, as a user types them: the same keys for every
-    // program, and the address field has the keyboard whatever the new tab's
-    // page did with it. The time Return was sent; none when the new tab did
-    // not appear (`newTabShown` false once the program is quiet).
-    static std::optional<Steady::time_point> typeIntoNewTab(const QString& address, qint64 pid,
-                                                            const std::function<bool()>& newTabShown) {
-        const auto xdotool = [](const QStringList& arguments) {
-            if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0) {
-                throw std::runtime_error("xdotool failed (is it installed?)");
-            }
+    // The keys of `typing` to the window that has the keyboard, as a user
+    // types them: the same keys for every program (but its incognito
+    // window's), and the address field has the keyboard whatever the new
+    // tab's page did with it. The time Return was pressed; none when the new
+    // tab or window did not appear (`newTabShown` false once the program is
+    // quiet, or no window mapped).
+    std::optional<Steady::time_point> typePage(Typing typing, const Program& program, const std::string& address,
+                                               qint64 pid, const std::function<bool()>& newTabShown) {
+        if (!keys_.movePointer(400, 300)) throw std::runtime_error("no XTEST on the display");
+        const auto press = [this](const std::string& chord) {
+            if (!keys_.press(chord)) throw std::runtime_error("the key " + chord + " is not on the keyboard");
         };
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
-        waitUntilQuiet(pid);
-        if (!newTabShown()) return std::nullopt;
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
-        waitUntilQuiet(pid);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), address});
-        QThread::msleep(100);
+        const auto typeAddress = [&](std::chrono::milliseconds interval) {
+            if (!keys_.type(address, interval)) throw std::runtime_error("the address cannot be typed");
+        };
+        switch (typing) {
+            case Typing::Settled:
+                press("ctrl+t");
+                waitUntilQuiet(pid);
+                if (!newTabShown()) return std::nullopt;
+                press("ctrl+l");
+                waitUntilQuiet(pid);
+                typeAddress(1ms);
+                QThread::msleep(100);
+                break;
+            case Typing::Quick:
+                press("ctrl+t");
+                QThread::msleep(500);
+                typeAddress(quickPace);
+                break;
+            case Typing::IncognitoWindow: {
+                press(program.incognitoKeys);
+                std::optional<xcb_window_t> window;
+                for (const auto deadline = Steady::now() + typedPageLimit; !window && Steady::now() < deadline;
+                     QThread::msleep(5))
+                    window = maps_.nextMapped();
+                if (!window) return std::nullopt;
+                // Settled, then given the keyboard as the window manager gives a new window it.
+                waitUntilQuiet(pid);
+                if (!maps_.giveKeyboard(*window)) return std::nullopt;
+                typeAddress(quickPace);
+                break;
+            }
+        }
         const Steady::time_point pressed = Steady::now();
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        press("Return");
         return pressed;
     }
 
@@ -684,6 +873,7 @@ private:
     // How often the page was asked for in a launch: once, unless a session restored it too.
     std::atomic<int> requests_{0};
     MapWatch maps_;
+    Keyboard keys_;
     std::map<QString, std::unique_ptr<QTemporaryDir>> keptFolders_;
     std::string case_;
     bool signingIn_ = false;
@@ -837,44 +1027,50 @@ void spread(benchmark::State& state, const std::string& name, std::vector<double
     state.counters[name + "_max"] = values.back();
 }
 
-// A page typed into a new tab in the first seconds, both programs returning.
-// A launch whose page never paints is a failed launch of its program
-// (Painted and ComparePainted count the launches that did), so the five
-// pairs are the iterations of one run and the spreads are taken here, over
-// the launches that painted; the ratio over the pairs in which both did. The
-// time column counts a failed launch of the application at the wait it had.
-void TypedPageInNewTab(benchmark::State& state) {
+// A page typed in the first seconds, both programs returning, as `typing`
+// types it (the case's name says how). A launch whose page never paints is a
+// failed launch of its program (Painted and ComparePainted count the
+// launches that did), so the five pairs are the iterations of one run and
+// the spreads are taken here, over the launches that painted; the ratios
+// over the pairs in which both did. The time column counts a failed launch
+// of the application at the wait it had.
+void measureTypedPage(benchmark::State& state, const std::string& name, Typing typing) {
     if (!startup) startup = std::make_unique<Startup>();
     const std::optional<QString> other = comparisonBrowser();
-    const Wait typed{.typePageAfter = 3000ms};
+    const Wait typed{.typePageAfter = 3000ms, .typing = typing};
     const Program ours = builtProgram(QStringLiteral("qiv-browser"));
     const std::optional<Program> theirs =
         other ? std::optional(comparisonProgram(*other, QStringLiteral("about:blank"))) : std::nullopt;
     // Each starts with no tabs: the application's tabs are put back before each launch.
     startup->restoreWebPage(false);
-    if (startup->enterCase("TypedPageInNewTab")) {
+    if (startup->enterCase(name)) {
         startup->launch({}, ours);
         if (theirs) startup->launch({}, *theirs);
     }
-    std::vector<double> toPaint, toRequest, compareToPaint, compareToRequest, ratio;
+    std::vector<double> toPaint, toRequest, compareToPaint, compareToRequest, ratio, requestRatio;
     int painted = 0, comparePainted = 0;
     for (auto _ : state) {
         const Launch launch = startup->launch(typed, ours);
         const double ms = between(launch.returnPressed, launch.webPagePainted);
+        const double requestMs = between(launch.returnPressed, launch.webPageRequested);
         state.SetIterationTime(launch.webPagePainted ? ms / 1000 : std::chrono::duration<double>(typedPageLimit).count());
         if (launch.webPagePainted) {
             ++painted;
             toPaint.push_back(ms);
-            toRequest.push_back(between(launch.returnPressed, launch.webPageRequested));
+            toRequest.push_back(requestMs);
         }
         if (!theirs) continue;
         const Launch compared = startup->launch(typed, *theirs);
         const double compareMs = between(compared.returnPressed, compared.webPagePainted);
+        const double compareRequestMs = between(compared.returnPressed, compared.webPageRequested);
         if (compared.webPagePainted) {
             ++comparePainted;
             compareToPaint.push_back(compareMs);
-            compareToRequest.push_back(between(compared.returnPressed, compared.webPageRequested));
-            if (launch.webPagePainted) ratio.push_back(ms / compareMs);
+            compareToRequest.push_back(compareRequestMs);
+            if (launch.webPagePainted) {
+                ratio.push_back(ms / compareMs);
+                requestRatio.push_back(requestMs / compareRequestMs);
+            }
         }
     }
     state.counters["Painted"] = painted;
@@ -885,8 +1081,23 @@ void TypedPageInNewTab(benchmark::State& state) {
     spread(state, "CompareReturnToPaint_ms", compareToPaint);
     spread(state, "CompareReturnToRequest_ms", compareToRequest);
     spread(state, "ReturnToPaintRatio", ratio);
+    spread(state, "ReturnToRequestRatio", requestRatio);
+}
+// Typed once the new tab has settled.
+void TypedPageInNewTab(benchmark::State& state) {
+    measureTypedPage(state, "TypedPageInNewTab", Typing::Settled);
+}
+// Typed at once after Ctrl+T, at a quick pace.
+void QuicklyTypedPageInNewTab(benchmark::State& state) {
+    measureTypedPage(state, "QuicklyTypedPageInNewTab", Typing::Quick);
+}
+// Typed at a quick pace into a new incognito window once it has settled.
+void TypedPageInIncognitoWindow(benchmark::State& state) {
+    measureTypedPage(state, "TypedPageInIncognitoWindow", Typing::IncognitoWindow);
 }
 BENCHMARK(TypedPageInNewTab)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuicklyTypedPageInNewTab)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypedPageInIncognitoWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The floor under the first page: a bare engine view given the same page at its start, fresh.
 void BareEngineFirstWebPage(benchmark::State& state) {

@@ -53,8 +53,8 @@ struct BackingStoreCalls {
 
 }  // namespace
 
-EngineDrawingSurface::EngineDrawingSurface(QWidget& window, std::function<bool()> due)
-    : QObject(&window), window_(window), due_(std::move(due)) {
+EngineDrawingSurface::EngineDrawingSurface(QWidget& window, std::function<bool()> due, QString name)
+    : QObject(&window), window_(window), due_(std::move(due)), name_(std::move(name)) {
     if (!due_) due_ = [] { return QOpenGLContext::globalShareContext() != nullptr; };
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
@@ -75,6 +75,13 @@ bool EngineDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
 
 void EngineDrawingSurface::readyNow() {
     if (state_ == State::Waiting && due_()) prepare();
+}
+
+void EngineDrawingSurface::readyAsMade() {
+    if (state_ != State::Waiting || !due_()) return;
+    // Its id makes the native window (a top-level one is native anyway).
+    (void)window_.winId();
+    prepare();
 }
 
 void EngineDrawingSurface::prepare() {
@@ -107,9 +114,9 @@ void EngineDrawingSurface::finish(State state) {
     state_ = state;
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     if (state == State::Ready) {
-        qCInfo(Log::ui()) << "主窗口已为网页引擎的绘制备好，原窗口保留";
+        qCInfo(Log::ui()).noquote() << name_ + QStringLiteral("已为网页引擎的绘制备好，原窗口保留");
     } else {
-        qCWarning(Log::ui()) << "主窗口无法就地为网页引擎的绘制备好，将由 Qt 重建";
+        qCWarning(Log::ui()).noquote() << name_ + QStringLiteral("无法就地为网页引擎的绘制备好，将由 Qt 重建");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <functional>
 
@@ -24,8 +25,10 @@ namespace qiv {
 // exists, so that it shares the engine's textures, as on a remade window.
 // Where that cannot be done (another Qt than the 6.4 whose backing store this
 // relies on, or no composition could be made), the window is left to Qt's own
-// remaking. Watches through an application event filter until then. Main
-// thread; a child of the window.
+// remaking. Watches through an application event filter until then. A window
+// made once the engine's code is in (another browser window) is readied as it
+// is made, before its first frame (readyAsMade). Main thread; a child of the
+// window.
 class EngineDrawingSurface final : public QObject {
 public:
     enum class State {
@@ -39,7 +42,9 @@ public:
 
     // `due`: whether the engine's drawing is coming; empty: the engine's
     // shared graphics context exists (made just before its module loads).
-    explicit EngineDrawingSurface(QWidget& window, std::function<bool()> due = {});
+    // `name`: the window's, as the log names it.
+    explicit EngineDrawingSurface(QWidget& window, std::function<bool()> due = {},
+                                  QString name = QStringLiteral("主窗口"));
     ~EngineDrawingSurface() override;
 
     State state() const { return state_; }
@@ -47,6 +52,11 @@ public:
     // when the next widget joins it: in idle time before the first page, so
     // that the page does not wait for it.
     void readyNow();
+    // For a window made while the engine's drawing is due: makes its native
+    // window now (not mapped yet) and readies it, so that its first frame is
+    // composed already and the engine's first view joins it in place, with
+    // no remade window to lose what the user types meanwhile.
+    void readyAsMade();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +67,7 @@ private:
 
     QWidget& window_;
     std::function<bool()> due_;
+    QString name_;
     State state_ = State::Waiting;
 };
 

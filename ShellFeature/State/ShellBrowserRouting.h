@@ -28,6 +28,10 @@ public:
     // same two steps as a command, the window outside the main one first.
     virtual bool reloadBypassingCacheOutsideMainWindow() { return false; }
     virtual bool reloadBypassingCache() { return false; }
+    // The user shows they are about to browse (the pointer on the browser's
+    // sidebar entry, the browser page chosen): what the first page needs is
+    // readied ahead.
+    virtual void anticipateBrowsing() {}
 };
 
 }  // namespace qiv

@@ -130,10 +130,16 @@ bool ShellState::performBrowserCommand(ShellCommand command) {
 }
 
 void ShellState::select(SidebarDestination destination) {
+    const bool toBrowser = destination == SidebarDestination::Browser && state_->selection != destination;
     mutate([&](State& s) {
         if (s.selection == destination) s.routes.erase(destination);
         s.selection = destination;
     });
+    if (toBrowser && browser_) browser_->anticipateBrowsing();
+}
+
+void ShellState::anticipate(SidebarDestination destination) {
+    if (destination == SidebarDestination::Browser && browser_) browser_->anticipateBrowsing();
 }
 
 void ShellState::open(DesignFrame frame) {

@@ -91,7 +91,11 @@ public:
     // from hotkeys and the tray act under a layer too.
     bool perform(ShellCommand command);
     // Selecting the selected destination again returns it to its root page.
+    // Choosing the browser from elsewhere has it ready its first page.
     void select(SidebarDestination destination);
+    // The pointer is on a destination's sidebar entry: the browser's readies
+    // what its first page needs.
+    void anticipate(SidebarDestination destination);
     // Shows the page under its owner; pages of other windows are ignored.
     void open(DesignFrame frame);
     void goToBreadcrumbParent();

@@ -24,6 +24,9 @@ public:
     bool answer = true;
     void openInput(const QString& text) override { log_ << QStringLiteral("openInput:") + text; }
     void focusLocation() override { log_ << QStringLiteral("focusLocation"); }
+    // Counted, not logged: it comes beside the calls the rows expect.
+    void anticipateBrowsing() override { ++anticipated; }
+    int anticipated = 0;
     bool perform(ShellCommand command) override {
         log_ << QStringLiteral("browser:") + word(command);
         return answer;

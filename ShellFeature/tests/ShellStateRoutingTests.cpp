@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -188,6 +189,35 @@ TEST(ShellStatePerform, ShowingTheShownDestinationReturnsItToItsRoot) {
     // The other destinations keep their pages.
     state->select(D::Me);
     EXPECT_EQ(state->currentFrame(), F::M22);
+}
+
+// The browser readies its first page when the user shows they will browse:
+// the pointer on its sidebar entry, or the browser chosen from elsewhere.
+// Another entry, or the browser chosen again, asks nothing.
+TEST(ShellStateRouting, TheBrowserIsAskedToGetReadyWhenTheUserTurnsToIt) {
+    struct Case {
+        const char* name;
+        D from;
+        std::function<void(ShellState&)> act;
+        int anticipated;
+    };
+    const Case cases[] = {
+        {"pointer on the browser's entry", D::VPN, [](ShellState& s) { s.anticipate(D::Browser); }, 1},
+        {"pointer on another entry", D::Browser, [](ShellState& s) { s.anticipate(D::VPN); }, 0},
+        {"the browser chosen from elsewhere", D::VPN, [](ShellState& s) { s.select(D::Browser); }, 1},
+        {"the browser's key from elsewhere", D::Collections, [](ShellState& s) { s.perform(C::ShowBrowser); }, 1},
+        {"the browser chosen again", D::Browser, [](ShellState& s) { s.select(D::Browser); }, 0},
+        {"another destination chosen", D::Browser, [](ShellState& s) { s.select(D::VPN); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemorySidebarPreferenceStore store;
+        auto state = stateAt(store, c.from);
+        Routers routers;
+        routers.attach(*state);
+        c.act(*state);
+        EXPECT_EQ(routers.browser->anticipated, c.anticipated);
+    }
 }
 
 }  // namespace

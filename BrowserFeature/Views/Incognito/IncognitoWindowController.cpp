@@ -77,6 +77,9 @@ void IncognitoWindowController::open(const std::optional<QUrl>& url) {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // A new window's blank tab gets an address next: its page is made while
+    // the user types (a new tab's key readies its own).
+    if (!url && !shown) session->preparePage();
 }
 
 bool IncognitoWindowController::isKeyWindow() const {

@@ -71,7 +71,8 @@ public:
 
     // Starts a session when none runs. Opens `url` in a new tab; without one,
     // opens a new tab in a shown window, else asks focus for the address
-    // field. Then raises and activates the window.
+    // field and has the blank tab's page made. Then raises and activates the
+    // window.
     void open(const std::optional<QUrl>& url = std::nullopt);
     // Whether the active window is the incognito window or a dialog over it.
     bool isKeyWindow() const;

@@ -105,10 +105,12 @@ TEST_F(IncognitoWindowTest, OpeningShowsTheIncognitoWindowAndOnlyAsksFocusForThe
     EXPECT_EQ(window->pageView()->chrome(), BrowserPageView::Chrome::Window);
     EXPECT_EQ(window->pageView()->palette(), BrowserPalette::incognito());
     EXPECT_EQ(window->pageView()->geometry(), window->rect());
-    // The session's own first tab only; the address field is asked for focus.
+    // The session's own first tab only; the address field is asked for
+    // focus, and the page the typed address goes to is made already.
     EXPECT_EQ(session->group().tabs().size(), 1u);
     EXPECT_EQ(session->state().focusRequest,
               (BrowserFocusRequest{BrowserFocusRequest::Target::AddressBar, 1}));
+    EXPECT_NE(session->preparedPage(), nullptr);
     EXPECT_EQ(dressed, (std::vector<QWidget*>{window}));
     EXPECT_FALSE(showAndGrab(*window, QStringLiteral("incognito-window")).isNull());
 }

@@ -177,6 +177,10 @@ void BrowserShellBridge::focusLocation() {
     session_.focusLocation();
 }
 
+void BrowserShellBridge::anticipateBrowsing() {
+    session_.preparePage();
+}
+
 bool BrowserShellBridge::perform(ShellCommand command) {
     switch (command) {
         case ShellCommand::NewTab: session_.newTab(); return true;

@@ -79,6 +79,7 @@ public:
 
     void openInput(const QString& text) override;
     void focusLocation() override;
+    void anticipateBrowsing() override;
     bool perform(ShellCommand command) override;
     bool performOutsideMainWindow(ShellCommand command) override;
     bool reloadBypassingCacheOutsideMainWindow() override;

@@ -19,6 +19,7 @@
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/Lifecycle/EngineDrawingSurface.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -75,6 +76,9 @@ BrowserLifecycle::BrowserLifecycle(Options options, ShellState& shell, QObject* 
     bridge_->incognito().setDressWindow([this](QWidget& window) {
         WindowFrame::dress(window);
         if (incognitoCommands_) incognitoCommands_(window);
+        // Made once the engine's code is in: readied for its drawing before
+        // it shows, so that its first page's view joins it in place.
+        (new EngineDrawingSurface(window, {}, BrowserStrings::incognitoWindowTitle()))->readyAsMade();
     });
     shell.setBrowser(bridge_);
 }

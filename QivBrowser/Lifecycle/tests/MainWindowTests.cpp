@@ -207,6 +207,44 @@ TEST(MainWindowEngineDrawingX11, ReadyingAheadWaitsForTheWindowAndTheEngine) {
     }
 }
 
+// Another browser window, made once the engine's code is in, is readied as
+// it is made: before it shows, so that its first frame is composed already
+// and the engine's first view joins the X window it was mapped as. Made while
+// the engine is not due, it is left plain, as the main window at start.
+TEST(MainWindowEngineDrawingX11, AWindowMadeWhileTheEngineIsDueIsReadiedBeforeItShows) {
+    ASSERT_TRUE(mainWindowMakeShareContext()) << "no OpenGL on this display";
+    struct Case {
+        const char* name;
+        bool due;
+        EngineDrawingSurface::State state;
+        QSurface::SurfaceType surface;
+    };
+    for (const Case& c : {Case{"not due", false, EngineDrawingSurface::State::Waiting, QSurface::RasterSurface},
+                          Case{"due", true, EngineDrawingSurface::State::Ready, QSurface::OpenGLSurface}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window.resize(800, 600);
+        auto* surface = new EngineDrawingSurface(window, [due = c.due] { return due; }, QStringLiteral("无痕窗口"));
+        surface->readyAsMade();
+        EXPECT_EQ(surface->state(), c.state);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.testAttribute(Qt::WA_WState_Created), c.due) << "made only to be readied";
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
+        EXPECT_EQ(window.windowHandle()->surfaceType(), c.surface);
+        if (!c.due) continue;
+        const WId mapped = window.winId();
+        EXPECT_FALSE(showAndGrab(window, QStringLiteral("window-readied-as-made")).isNull());
+        MainWindowGLView* view = mainWindowAddGLView(window);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(window.winId(), mapped) << "the same X window";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
+                            qiv::test::patienceMs));
+        EXPECT_FALSE(showAndGrab(window, QStringLiteral("window-readied-as-made-engine-view")).isNull());
+    }
+}
+
 // Hidden and shown again, the main window comes back where it was, also after
 // the window manager moved it (the user's drag), on a bare X server and
 // under a window manager that places new windows itself.

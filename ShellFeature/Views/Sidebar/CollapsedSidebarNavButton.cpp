@@ -69,6 +69,7 @@ void CollapsedSidebarNavButton::setHovering(bool hovering) {
 
 void CollapsedSidebarNavButton::enterEvent(QEnterEvent* event) {
     setHovering(true);
+    Q_EMIT pointerEntered();
     QAbstractButton::enterEvent(event);
 }
 

@@ -30,6 +30,9 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void pointerEntered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -20,6 +20,8 @@ CollapsedSidebarView::CollapsedSidebarView(ShellState& state, QWidget* parent)
     for (SidebarDestination destination : allSidebarDestinations) {
         auto* button = new CollapsedSidebarNavButton(destination, false, this);
         connect(button, &QAbstractButton::clicked, this, [this, destination] { state_.select(destination); });
+        connect(button, &CollapsedSidebarNavButton::pointerEntered, this,
+                [this, destination] { state_.anticipate(destination); });
         buttons_.push_back(button);
     }
     avatar_ = new CollapsedAvatarButton(state_.state().account, this);

@@ -34,6 +34,7 @@ ExpandedSidebarView::ExpandedSidebarView(ShellState& state, QString appVersion, 
     for (SidebarDestination destination : allSidebarDestinations) {
         auto* row = new SidebarNavRow(destination, false, this);
         connect(row, &QAbstractButton::clicked, this, [this, destination] { state_.select(destination); });
+        connect(row, &SidebarNavRow::pointerEntered, this, [this, destination] { state_.anticipate(destination); });
         rows_.push_back(row);
     }
     userRow_ = new SidebarUserRow(state_.state().account, this);

@@ -49,4 +49,9 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
+void SidebarNavRow::enterEvent(QEnterEvent* event) {
+    Q_EMIT pointerEntered();
+    QAbstractButton::enterEvent(event);
+}
+
 }  // namespace qiv

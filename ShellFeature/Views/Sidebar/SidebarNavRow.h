@@ -21,8 +21,12 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void pointerEntered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void nextCheckState() override {}
 
 private:

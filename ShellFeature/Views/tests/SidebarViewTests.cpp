@@ -9,6 +9,7 @@
 #include "ShellFeature/Views/Sidebar/SidebarNavRow.h"
 #include "ShellFeature/Views/Sidebar/SidebarTooltip.h"
 #include "ShellFeature/Views/Sidebar/SidebarUserRow.h"
+#include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 
@@ -158,6 +159,36 @@ TEST_F(SidebarViewTest, TheCollapsedStripCentresItsButtonsAndShowsATooltipOverTh
 
     QTest::mouseClick(strip->avatar(), Qt::LeftButton);
     EXPECT_EQ(state.currentFrame(), DesignFrame::M21);
+}
+
+// The pointer on the browser's entry, expanded or collapsed, has the browser
+// ready its first page; on another entry it asks nothing.
+TEST_F(SidebarViewTest, ThePointerOnTheBrowsersEntryHasTheBrowserGetReady) {
+    QStringList log;
+    test::FakeBrowserRouter browser(log);
+    state.setBrowser(&browser);
+    state.select(D::VPN);
+    for (const int width : {1280, 1050}) {
+        SCOPED_TRACE(width);
+        show(width);
+        std::vector<QWidget*> entries;
+        if (auto* sidebar = qobject_cast<ExpandedSidebarView*>(window.sidebar())) {
+            for (SidebarNavRow* row : sidebar->rows()) entries.push_back(row);
+        } else if (auto* strip = qobject_cast<CollapsedSidebarView*>(window.sidebar())) {
+            for (CollapsedSidebarNavButton* button : strip->buttons()) entries.push_back(button);
+        }
+        ASSERT_EQ(entries.size(), 4u);
+        browser.anticipated = 0;
+        // Over the VPN's entry, then the browser's, as a pointer moves.
+        QTest::mouseMove(&window, entries[2]->mapTo(&window, entries[2]->rect().center()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entries[2]->underMouse(); }, qiv::test::patienceMs));
+        EXPECT_EQ(browser.anticipated, 0);
+        QTest::mouseMove(&window, entries[0]->mapTo(&window, entries[0]->rect().center()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.anticipated == 1; }, qiv::test::patienceMs));
+        EXPECT_EQ(state.state().selection, D::VPN) << "only readied, not chosen";
+        QTest::mouseMove(&window, QPoint(width - 10, 400));
+    }
+    state.setBrowser(nullptr);
 }
 
 TEST_F(SidebarViewTest, TheToggleSwapsTheSidebarsAtOnceWithTheSameSelection) {
