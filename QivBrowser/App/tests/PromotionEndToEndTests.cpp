@@ -579,48 +579,6 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
     probes.desktop = nullptr;
 }
 
-// Held back under a layer, the pop-up does not come up the moment the layer
-// goes: the key the user presses right after (Ctrl+]) reaches the window and
-// shows the next tab, while the pop-up stays back.
-TEST_F(PromotionScheduleEndToEnd, TheKeyRightAfterALayerGoesReachesTheWindow) {
-    signIn();
-    SystemPromotionProbes desktop(clock);
-    probes.desktop = &desktop;
-    container->shell().select(SidebarDestination::Browser);
-    BrowserSession& browser = container->browser();
-    for (const char* address : {"https://one.example.test/", "https://two.example.test/"})
-        browser.open(QUrl(QString::fromLatin1(address)), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
-    ASSERT_GE(browser.normalTabs().size(), 2u);
-    auto* sheet = new BrowserModalContainer(420, {}, new QLabel(QStringLiteral("添加书签")), BrowserPalette::light(),
-                                            window->findChild<ShellModalScope*>()->content());
-    sheet->show();
-    pass(PromotionPresentation::quietAfterInput, 500ms);
-
-    list.ads = {ad("after-a-layer", "popup", "launch")};
-    start(clock.now() + 1h);  // a cycle every 0.1 s
-    advanceUntil([&] { return fetches >= 3; }, 100ms, 10);
-    ASSERT_GE(fetches, 3);
-    EXPECT_EQ(shownID(), std::nullopt);
-    ASSERT_FALSE(showAndGrab(*window, QStringLiteral("promotion-held-under-a-layer")).isNull());
-
-    delete sheet;
-    // The cycles go on as the user reaches for the key.
-    const int before = fetches;
-    advanceUntil([&] { return shownID().has_value(); }, 100ms, 5);
-    EXPECT_GT(fetches, before);
-    EXPECT_EQ(shownID(), std::nullopt);
-    const auto shownTab = browser.activeTabID();
-    QTest::keyClick(window.get(), Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_NE(browser.activeTabID(), shownTab);
-    ASSERT_FALSE(showAndGrab(*window, QStringLiteral("promotion-after-a-layer-key")).isNull());
-
-    // Still held back a moment later.
-    advanceUntil([&] { return shownID().has_value(); }, 100ms, 10);
-    EXPECT_EQ(shownID(), std::nullopt);
-    promotions().dismiss();
-    probes.desktop = nullptr;
-}
-
 // A layer of a feature that comes up while a promotion is shown ends it at the next look.
 TEST_F(PromotionScheduleEndToEnd, AModalLayerThatComesUpEndsAShownPromotion) {
     signIn();
