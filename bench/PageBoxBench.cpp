@@ -9,10 +9,15 @@
 //   which answers a hidden tab's boxes at once too, sees the flood and
 //   discards the hidden page.
 //
+// EmojiMessageBox/{Alert,Confirm,Prompt}: a box whose message is some 4,000
+// one-unit colour emoji, made over a shown view: the time until its message
+// has been drawn once, the box on screen.
+//
 // Needs a display (scripts/bench runs it on an Xvfb of its own).
 
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 
@@ -22,10 +27,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <benchmark/benchmark.h>
 
@@ -166,8 +173,58 @@ void TabPage(benchmark::State& state) {
     });
 }
 
+// Sees the first paint of the widget it watches.
+class PaintSeen final : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen = true;
+        return false;
+    }
+};
+
+void EmojiMessageBox(benchmark::State& state, WebPageDialog::Kind kind) {
+    QWidget window;
+    window.resize(1100, 720);
+    auto* view = new QWidget(&window);
+    view->setGeometry(0, 80, 1100, 640);
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    const QString message = QStringLiteral("\u2b50\u2705\u231b").repeated(1334);
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        auto* box = new WebPageDialog(kind, QStringLiteral("来自 127.0.0.1 的提示"), message, QString(), view);
+        PaintSeen painted;
+        box->messageLabel()->installEventFilter(&painted);
+        box->open();
+        while (!painted.seen) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        box->messageLabel()->removeEventFilter(&painted);
+        delete box;
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(EmojiMessageBox, Alert, WebPageDialog::Kind::Alert)
+    ->Name("EmojiMessageBox/Alert")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmojiMessageBox, Confirm, WebPageDialog::Kind::Confirm)
+    ->Name("EmojiMessageBox/Confirm")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmojiMessageBox, Prompt, WebPageDialog::Kind::Prompt)
+    ->Name("EmojiMessageBox/Prompt")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(AnsweredAtOnce)
     ->Name("HiddenAlertLoop/AnsweredAtOnce")
     ->UseManualTime()

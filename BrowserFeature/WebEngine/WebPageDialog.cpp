@@ -103,12 +103,11 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
     title_->setFont(heading);
     column->addWidget(title_);
 
-    message_ = new QLabel;
-    message_->setTextFormat(Qt::PlainText);
-    message_->setWordWrap(true);
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Plain text, selectable with the mouse. A word-wrapped QLabel shaped its
+    // whole text again at every size query and paint: a message of emoji
+    // kept the window from its first frame for seconds.
+    message_ = new QivBreakingLabel(shownText(message));
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    message_->setText(shownText(message));
     // A long text scrolls inside the box rather than pushing its buttons away.
     auto* scroll = new QScrollArea(card_);
     scroll->setFrameShape(QFrame::NoFrame);

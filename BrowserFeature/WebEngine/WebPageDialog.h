@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/BoundedText.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -31,13 +32,16 @@ public:
     // The most of a page's message a box shows, and of a prompt's default
     // text, in UTF-16 units; the rest is cut with an ellipsis, at the end of
     // a character (a character longer than the whole bound keeps what fits).
-    // The line field draws its whole text at each blink of its cursor, and a
-    // glyph drawn from a colour font (an emoji) costs it some hundred times a
-    // letter: the field holds few.
+    // A glyph drawn from a colour font (an emoji) costs some hundred times a
+    // letter to shape and to draw: the message keeps what one layout of it
+    // affords, and the line field, which draws its whole text at each blink
+    // of its cursor, holds few.
     static constexpr qsizetype maxShown = 2000;
+    static constexpr qsizetype maxShownEmoji = 400;
     static constexpr qsizetype maxFieldShown = 200;
     static constexpr qsizetype maxFieldEmoji = 8;
-    static constexpr TextBound messageBound{.characters = maxShown, .units = maxShown, .unitsPerCharacter = maxShown};
+    static constexpr TextBound messageBound{
+        .characters = maxShown, .units = maxShown, .unitsPerCharacter = maxShown, .pictographs = maxShownEmoji};
     static constexpr TextBound fieldBound{.characters = maxFieldShown,
                                           .units = maxFieldShown,
                                           .unitsPerCharacter = maxFieldShown,
@@ -62,7 +66,8 @@ public:
 
     bool isAnswered() const { return answered_; }
     QLabel* titleLabel() const { return title_; }
-    QLabel* messageLabel() const { return message_; }
+    // Shaped once, and broken into lines again only at a new width.
+    QivBreakingLabel* messageLabel() const { return message_; }
     // None for an alert or a confirm box.
     QLineEdit* field() const { return field_; }
     QPushButton* acceptButton() const { return accept_; }
@@ -90,7 +95,7 @@ private:
     Kind kind_;
     QWidget* card_;
     QLabel* title_;
-    QLabel* message_;
+    QivBreakingLabel* message_;
     QLineEdit* field_ = nullptr;
     QPushButton* accept_;
     QPushButton* cancel_ = nullptr;

@@ -19,11 +19,17 @@ bool QivModalLayer::isMarked(const QWidget& widget) {
     return widget.property(markName).toBool();
 }
 
+bool QivModalLayer::isLayer(const QWidget& widget) {
+    if (isMarked(widget)) return true;
+    if (!widget.isWindow()) return false;
+    const Qt::WindowType type = widget.windowType();
+    return type == Qt::Dialog || type == Qt::Popup || type == Qt::Sheet;
+}
+
 bool QivModalLayer::anyShown() {
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Dialog || type == Qt::Popup || type == Qt::Sheet || isMarked(*window)) return true;
+        if (isLayer(*window)) return true;
         for (const QWidget* child : window->findChildren<QWidget*>()) {
             if (isMarked(*child) && child->isVisible()) return true;
         }

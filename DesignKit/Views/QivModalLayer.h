@@ -12,6 +12,8 @@ class QivModalLayer {
 public:
     static void mark(QWidget& widget);
     static bool isMarked(const QWidget& widget);
+    // A marked widget, or a dialog or popup window (a menu, a panel).
+    static bool isLayer(const QWidget& widget);
     // A marked widget, a dialog or a popup (a menu, a panel) is on screen in one of the application's windows.
     static bool anyShown();
 };

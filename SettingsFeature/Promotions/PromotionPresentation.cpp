@@ -85,8 +85,12 @@ bool PromotionPresentation::isBusy() const {
 }
 
 bool PromotionPresentation::userIsQuiet() const {
-    const std::optional<Nanoseconds> since = c_.probes.sinceLastInput();
-    return !since || *since >= quietAfterInput;
+    // The user's next key after a layer goes is meant for what it uncovered
+    // (a box answered, a page's cover gone): nothing comes up to take it.
+    for (const std::optional<Nanoseconds> since : {c_.probes.sinceLastInput(), c_.probes.sinceLayerGone()}) {
+        if (since && *since < quietAfterInput) return false;
+    }
+    return true;
 }
 
 bool PromotionPresentation::canPresent() const {

@@ -53,7 +53,8 @@ public:
     static constexpr std::chrono::seconds seenAfter{1};
     // How long promotions stay back after an address went to the system.
     static constexpr std::chrono::seconds externalNavigationHold{30};
-    // How long after the user's last key or click none comes up.
+    // How long after the user's last key or click, or after a layer of ours
+    // left the screen, none comes up.
     static constexpr std::chrono::seconds quietAfterInput{3};
 
     struct Active {
@@ -95,7 +96,7 @@ public:
     // The signed-in account's audience, or none.
     std::optional<PromotionAudienceProof> audience(Date now) const;
     // The moment is right: in front, the window shown, no modal of the host,
-    // not busy, and the user quiet for a while.
+    // not busy, and the user quiet for a while, no layer gone meanwhile.
     bool canPresent() const;
     // Something else holds the user: the VPN busy, typing, the browser's or
     // any feature's modal layer, the account at work, or typed text not yet
@@ -105,8 +106,8 @@ public:
     // Shows `ad` and returns once it is gone: whether it was seen (a second
     // on screen). False at once when one is shown already, the account or
     // audience is not the one given, or the moment is wrong.
-    QCoro::Task<bool> present(Promotion ad, QImage image, std::string uid, PromotionAudienceProof audience,
-                              Event event, CancelToken token = {});
+    QCoro::Task<bool> present(Promotion ad, QImage image, std::string uid, PromotionAudienceProof audience, Event event,
+                              CancelToken token = {});
 
     // What the layer's overlay draws of the shown promotion; none without one.
     std::optional<PromotionOverlayContent> overlay();

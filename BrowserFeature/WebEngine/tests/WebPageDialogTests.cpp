@@ -72,7 +72,7 @@ TEST(WebPageDialogText, ShowsABoundedWholeCharacterPrefixOfAHostileText) {
         qsizetype limit;
         qsizetype emojiLimit;
     } bounds[] = {
-        {WebPageDialog::messageBound, WebPageDialog::maxShown, WebPageDialog::maxShown},
+        {WebPageDialog::messageBound, WebPageDialog::maxShown, WebPageDialog::maxShownEmoji},
         {WebPageDialog::fieldBound, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji},
     };
     for (const auto& [bound, limit, emojiLimit] : bounds) {
@@ -402,6 +402,7 @@ TEST_F(WebPageDialogPlace, APromptOfHostileTextsStaysBoundedInItsWindow) {
         EXPECT_LE(prompt.field()->text().size(), WebPageDialog::maxFieldShown + 1);
         EXPECT_LE(astral(prompt.field()->text()), WebPageDialog::maxFieldEmoji);
         EXPECT_LE(prompt.messageLabel()->text().size(), WebPageDialog::maxShown + 1);
+        EXPECT_LE(astral(prompt.messageLabel()->text()), WebPageDialog::maxShownEmoji);
         EXPECT_TRUE(first.view->rect().contains(prompt.card()->geometry()));
         if (++index <= 2) showAndGrab(first.window, QStringLiteral("page-box-hostile-prompt-%1").arg(index));
         prompt.dismiss();

@@ -79,6 +79,11 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                 "const stars = '\u2b50\u2705\u231b'.repeat(1334); const answer = prompt('你的名字', stars);"
                 "document.title = answer === stars ? 'whole' : 'cut ' + (answer ? answer.length : -1); }, 50));"
                 "</script>";
+    if (request.path == "/emoji-boxes")
+        body += "<script>addEventListener('load', () => setTimeout(() => {"
+                "const stars = '\u2b50\u2705\u231b'.repeat(1334);"
+                "const answers = [alert(stars), confirm(stars), prompt(stars, '')];"
+                "document.title = answers.map(String).join('|'); }, 50));</script>";
     if (request.path == "/late")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
@@ -912,6 +917,59 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, AHugeEmojiDefaultShowsItsPromptAndComesB
         .then("the page has its whole default", [&] { return pageTitle() == QStringLiteral("whole"); });
     ASSERT_TRUE(script.run(closeEverything())) << pageTitle().toStdString();
 }
+
+// An alert, a confirm and a prompt box whose messages are some 4,000 colour
+// emoji each: each box is on screen, its message cut, shaped once and laid
+// out a few times, and takes the user's key or click; the page has the answers.
+TEST_P(WindowOverEnginePageBoxEndToEnd, BoxesOfThousandsOfEmojiShowAtOnceAndTakeTheirAnswers) {
+    openLoaded("/one");
+    session.open(server.url("/emoji-boxes"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    const QString stars = QStringLiteral("\u2b50\u2705\u231b");
+    const auto shows = [&](WebPageDialog::Kind kind) {
+        auto* box = shownBox();
+        if (!box || !box->messageLabel()->text().startsWith(stars)) return false;
+        const bool isKind = kind == WebPageDialog::Kind::Alert    ? box->cancelButton() == nullptr
+                            : kind == WebPageDialog::Kind::Prompt ? box->field() != nullptr
+                                                                  : box->cancelButton() && !box->field();
+        return isKind && !box->messageLabel()->visibleRegion().isEmpty();
+    };
+    const auto check = [&](const char* name) {
+        auto* box = shownBox();
+        QivBreakingLabel* message = box->messageLabel();
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(message->text().endsWith(QStringLiteral("…")));
+        // One unit each: the bound on emoji cuts them.
+        EXPECT_LE(message->text().size(), WebPageDialog::maxShownEmoji + 1);
+        EXPECT_EQ(message->shapingCount(), 1);
+        EXPECT_LE(message->layoutCount(), 4);
+        EXPECT_TRUE(box->rect().contains(box->card()->geometry()));
+        grab(name);
+    };
+    BoxScript script;
+    script
+        .then(
+            "the alert", [&] { return shows(WebPageDialog::Kind::Alert); },
+            [&] {
+                check("page-box-emoji-alert");
+                pressKey(Qt::Key_Return);
+            })
+        .then(
+            "the confirm box", [&] { return shows(WebPageDialog::Kind::Confirm); },
+            [&] {
+                check("page-box-emoji-confirm");
+                QTest::mouseClick(shownBox()->acceptButton(), Qt::LeftButton);
+            })
+        .then(
+            "the prompt", [&] { return shows(WebPageDialog::Kind::Prompt); },
+            [&] {
+                check("page-box-emoji-prompt-message");
+                typeText(shownBox()->field(), QStringLiteral("星星"));
+                pressKey(Qt::Key_Return);
+            })
+        .then("the answers in the title", [&] { return pageTitle() == QStringLiteral("undefined|true|星星"); });
+    ASSERT_TRUE(script.run(closeEverything())) << pageTitle().toStdString();
+}
+
 
 // Closing the window answers its box as cancelled; the page goes on.
 TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled) {

@@ -86,6 +86,15 @@ std::optional<Nanoseconds> SystemPromotionProbes::sinceLastInput() const {
     return clock_.uptime() - *lastInputAt_;
 }
 
+std::optional<Nanoseconds> SystemPromotionProbes::sinceLayerGone() const {
+    if (!layerGoneAt_) return std::nullopt;
+    return clock_.uptime() - *layerGoneAt_;
+}
+
+void SystemPromotionProbes::noteLayerGone() {
+    layerGoneAt_ = clock_.uptime();
+}
+
 void SystemPromotionProbes::noteTyped(QWidget* field, bool sent) {
     const auto found = std::find_if(typed_.begin(), typed_.end(), [field](const Typed& t) { return t.field == field; });
     if (sent) {
@@ -131,6 +140,19 @@ bool SystemPromotionProbes::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin: lastInputAt_ = clock_.uptime(); break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && QivModalLayer::isLayer(*widget)) {
+                // A shown widget deleted is hidden without a word.
+                if (event->type() == QEvent::Show) {
+                    connect(widget, &QObject::destroyed, this, &SystemPromotionProbes::noteLayerGone,
+                            Qt::UniqueConnection);
+                } else {
+                    disconnect(widget, &QObject::destroyed, this, &SystemPromotionProbes::noteLayerGone);
+                    noteLayerGone();
+                }
+            }
+            break;
         case QEvent::FocusOut:
             if (watched == typedInto_) typedInto_ = nullptr;
             break;

@@ -20,7 +20,9 @@ namespace qiv {
 // Watches every key and click of the application for the time of the last
 // one (on `clock`'s uptime) and for the fields typed into: such a field holds
 // unsent text while it is shown, editable and not empty, until Enter sends
-// it or the program puts other text in it. `clock` must outlive it.
+// it or the program puts other text in it. A layer (as QivModalLayer counts
+// them) leaves the screen when it is hidden or deleted while shown. `clock`
+// must outlive it.
 class SystemPromotionProbes final : public QObject, public PromotionProbes {
     Q_OBJECT
 
@@ -32,6 +34,7 @@ public:
     bool showsModalLayer() const override;
     bool holdsUnsentText() const override;
     std::optional<Nanoseconds> sinceLastInput() const override;
+    std::optional<Nanoseconds> sinceLayerGone() const override;
 
     // `typedInto`: the field keys or an input method last reached, if it still has the keyboard.
     static bool isTyping(const QWidget* focus, const QObject* typedInto);
@@ -49,10 +52,12 @@ private:
     void noteTyped(QWidget* field, bool sent);
     void noteEdited(const QString& text);
     void forgetGone() const;
+    void noteLayerGone();
 
     const Clock& clock_;
     QPointer<QObject> typedInto_;
     std::optional<Nanoseconds> lastInputAt_;
+    std::optional<Nanoseconds> layerGoneAt_;
     mutable std::vector<Typed> typed_;
 };
 

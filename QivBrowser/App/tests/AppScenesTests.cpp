@@ -92,6 +92,7 @@ struct AppScenesNoPromotions final : PromotionProbes {
     bool showsModalLayer() const override { return false; }
     bool holdsUnsentText() const override { return false; }
     std::optional<Nanoseconds> sinceLastInput() const override { return std::nullopt; }
+    std::optional<Nanoseconds> sinceLayerGone() const override { return std::nullopt; }
 };
 
 // The scenes over the container the container's own tests build (the

@@ -79,6 +79,9 @@ struct PromotionEndToEndProbes final : PromotionProbes {
     std::optional<Nanoseconds> sinceLastInput() const override {
         return desktop ? desktop->sinceLastInput() : std::nullopt;
     }
+    std::optional<Nanoseconds> sinceLayerGone() const override {
+        return desktop ? desktop->sinceLayerGone() : std::nullopt;
+    }
 };
 
 // The container against the development backend on the manual clock, its
@@ -466,6 +469,8 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
         std::function<std::function<void()>()> begin;
         // Still busy once the quiet time has passed (the layer or text is still there).
         bool busyAfterQuiet;
+        // A layer: once it goes, the quiet time counts from then.
+        bool layer = false;
     };
     const auto layer = [&](QWidget* widget) -> std::function<void()> {
         widget->show();
@@ -474,14 +479,14 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
     };
     const Case cases[] = {
         {"an account sheet", [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("绑定邮箱")), page)); },
-         true},
+         true, true},
         {"a browser sheet",
          [&] { return layer(new BrowserModalContainer(420, {}, new QLabel(QStringLiteral("添加书签")), BrowserPalette::light(), page)); },
-         true},
-        {"a VPN modal card", [&] { return layer(new ModalContainer(420, {}, new QLabel(QStringLiteral("连接")), page)); }, true},
-        {"a settings modal", [&] { return layer(new SettingsModal(420, {new QLabel(QStringLiteral("检查更新"))}, page)); }, true},
+         true, true},
+        {"a VPN modal card", [&] { return layer(new ModalContainer(420, {}, new QLabel(QStringLiteral("连接")), page)); }, true, true},
+        {"a settings modal", [&] { return layer(new SettingsModal(420, {new QLabel(QStringLiteral("检查更新"))}, page)); }, true, true},
         {"a modal card of a window of its own",
-         [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("删除账号")))); }, true},
+         [&] { return layer(new AccountModalContainer(420, true, {}, new QLabel(QStringLiteral("删除账号")))); }, true, true},
         {"the login window",
          [&] {
              auto presenter = std::make_shared<LoginWindowPresenter>();
@@ -489,14 +494,14 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
              QCoreApplication::processEvents();
              return std::function<void()>([presenter] { presenter->close(); });
          },
-         true},
+         true, true},
         {"a message box",
          [&] {
              QPointer<QWidget> box = MainWindowClosing::showCloseHintBox([] {}, window.get());
              QCoreApplication::processEvents();
              return std::function<void()>([box] { delete box.data(); });
          },
-         true},
+         true, true},
         {"a menu",
          [&] {
              auto* menu = new QMenu(page);
@@ -505,7 +510,7 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
              QCoreApplication::processEvents();
              return std::function<void()>([menu] { delete menu; });
          },
-         true},
+         true, true},
         {"a field holding typed text",
          [&] {
              QWidget* editor = field(new QLineEdit);
@@ -565,7 +570,10 @@ TEST_F(PromotionScheduleEndToEnd, NoPopUpComesUpOverTheUsersWork) {
         EXPECT_EQ(promotions().canPresent(), !c.busyAfterQuiet) << c.name;
         undo();
         QCoreApplication::processEvents();
-        quietly();
+        // The user's next key is for what the layer uncovered: none comes up to take it.
+        pass(PromotionPresentation::quietAfterInput - 500ms, 500ms);
+        EXPECT_EQ(promotions().canPresent(), !c.layer) << c.name << ", just undone";
+        pass(500ms, 500ms);
         EXPECT_TRUE(promotions().canPresent()) << c.name << ", undone";
     }
     probes.desktop = nullptr;

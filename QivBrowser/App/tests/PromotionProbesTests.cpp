@@ -1,3 +1,4 @@
+#include "DesignKit/Views/QivModalLayer.h"
 #include "QivBrowser/App/Services/SystemPromotionProbes.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
@@ -55,6 +56,46 @@ TEST(SystemPromotionProbes, FollowsKeysIntoTheFocusedField) {
     EXPECT_TRUE(probes.isUserTyping());
     other->setFocus();
     EXPECT_FALSE(probes.isUserTyping());
+}
+
+// A layer leaves the screen when hidden, or deleted while shown; an ordinary
+// widget going, or a hidden layer deleted, is no layer going.
+TEST(SystemPromotionProbes, NotesWhenALayerLeavesTheScreen) {
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    SystemPromotionProbes probes(clock);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
+    const auto shownLayer = [&] {
+        auto* layer = new QWidget(&window);
+        QivModalLayer::mark(*layer);
+        layer->show();
+        return layer;
+    };
+    auto* plain = new QWidget(&window);
+    plain->show();
+    delete plain;
+    EXPECT_EQ(probes.sinceLayerGone(), std::nullopt);
+
+    QWidget* hidden = shownLayer();
+    clock.advance(1s);
+    hidden->hide();
+    EXPECT_EQ(probes.sinceLayerGone(), Nanoseconds(0));
+    clock.advance(2s);
+    delete hidden;
+    EXPECT_EQ(probes.sinceLayerGone(), Nanoseconds(2s));
+
+    QWidget* deleted = shownLayer();
+    clock.advance(1s);
+    delete deleted;
+    EXPECT_EQ(probes.sinceLayerGone(), Nanoseconds(0));
+    clock.advance(1s);
+    // Its window closed: the layer goes with it.
+    shownLayer();
+    window.hide();
+    EXPECT_EQ(probes.sinceLayerGone(), Nanoseconds(0));
 }
 
 }  // namespace
