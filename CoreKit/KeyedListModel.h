@@ -19,10 +19,12 @@ namespace qiv {
 // but left the order of the others are moved, and a kept row whose value
 // changed gets `dataChanged` of its own (runs of neighbours share one). More
 // than a few rows out of order are one layout change instead of a move each,
-// so a new order costs about what the same order costs. The model is reset
-// only when the whole set is replaced: no key is kept (or a key is repeated,
-// which the owner must not let happen; `rowOf` then finds its first row).
-// Main thread only.
+// and so are more than a few runs of rows that come or go (every other row
+// new, say): the views' persistent rows of kept keys follow them and those of
+// keys gone end, so any new list costs about what the same order costs. The
+// model is reset only when the whole set is replaced: no key is kept (or a
+// key is repeated, which the owner must not let happen; `rowOf` then finds
+// its first row). Main thread only.
 template <class Row>
 class KeyedListModel : public QAbstractListModel {
 public:
@@ -50,13 +52,13 @@ public:
     // Whether a key stands in more than one row.
     bool repeatsKeys() const { return repeatsKeys_; }
 
-    // More rows out of order than this move as one layout change.
+    // More rows out of order than this move as one layout change, and more
+    // runs of rows removed and inserted than this come as one too.
     static constexpr std::size_t mostMoves = 8;
 
 protected:
     void replace(std::vector<Row> next) {
         const bool unique = !repeatsKeys_ && uniqueKeys(next);
-        rowByKeyStale_ = true;
         QHash<QString, std::size_t> wanted;
         for (std::size_t i = 0; i < next.size(); ++i) wanted.insert(next[i].key, i);
         const bool anyKept =
@@ -69,6 +71,7 @@ protected:
             endResetModel();
             return;
         }
+        if (runsComingOrGoing(wanted, next) > mostMoves) return relayout(wanted, std::move(next));
         removeGone(wanted);
         moveOutOfOrder(wanted, next);
         insertNew(next);
@@ -83,6 +86,67 @@ private:
             seen.insert(row.key, true);
         }
         return true;
+    }
+
+    // How many notices the rows removed and inserted would take: one a run of neighbours.
+    std::size_t runsComingOrGoing(const QHash<QString, std::size_t>& wanted, const std::vector<Row>& next) const {
+        std::size_t runs = 0;
+        std::size_t kept = 0;
+        bool gone = false;
+        for (const Row& row : rows_) {
+            const bool goes = !wanted.contains(row.key);
+            runs += goes && !gone;
+            kept += !goes;
+            gone = goes;
+        }
+        // A new order alone looks nothing up.
+        if (runs > mostMoves || kept == next.size()) return runs;
+        bool added = false;
+        for (const Row& row : next) {
+            const bool comes = !rowOf(row.key);
+            runs += comes && !added;
+            added = comes;
+        }
+        return runs;
+    }
+
+    // The rows held become `next` in one layout change: the views' persistent
+    // rows of kept keys go where their keys went and those of keys gone end
+    // (a view's selection and current row with them), and kept rows whose
+    // value changed are announced after, in runs that may take new rows in
+    // between along.
+    void relayout(const QHash<QString, std::size_t>& wanted, std::vector<Row> next) {
+        enum Fate : char { New, Same, Changed };
+        std::vector<Fate> fates(next.size(), New);
+        for (const Row& row : rows_) {
+            const auto to = wanted.constFind(row.key);
+            if (to != wanted.cend()) fates[*to] = row == next[*to] ? Same : Changed;
+        }
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& each : before) {
+            const auto to = wanted.constFind(rows_[std::size_t(each.row())].key);
+            // Made, not looked up: the new row may lie past the rows held so far.
+            after.push_back(to == wanted.cend() ? QModelIndex() : createIndex(int(*to), each.column()));
+        }
+        changePersistentIndexList(before, after);
+        rows_ = std::move(next);
+        rowByKeyStale_ = true;
+        Q_EMIT layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        std::size_t i = 0;
+        while (i < rows_.size()) {
+            if (fates[i] != Changed) {
+                ++i;
+                continue;
+            }
+            std::size_t last = i;
+            for (std::size_t end = i + 1; end < rows_.size() && fates[end] != Same; ++end)
+                if (fates[end] == Changed) last = end;
+            Q_EMIT dataChanged(index(int(i)), index(int(last)));
+            i = last + 1;
+        }
     }
 
     // From the end, in runs of neighbours.

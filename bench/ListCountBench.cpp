@@ -16,8 +16,10 @@
 //   with one value changed, as a reload of a page brings them; "moved" gives
 //   them with one row moved from the end to the front.
 // - KeyedNewOrder: the same rows given again in another order (shuffled, and
-//   reversed), as a list sorted by last activity comes back, with the rows in
-//   sight of a shown view following them ("model" alone, or "model + view").
+//   reversed), as a list sorted by last activity comes back, or with every
+//   other row new ("half new": the same half kept each time, the other
+//   replaced by rows not seen before), with the rows in sight of a shown view
+//   following them ("model" alone, or "model + view").
 //
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb).
@@ -240,7 +242,8 @@ void KeyedRefresh(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " rows, one moved" : " rows"));
 }
 
-// range(0): the count; range(1): 0 shuffled, 1 reversed; range(2): 1 with a shown view following.
+// range(0): the count; range(1): 0 shuffled, 1 reversed, 2 every other row new;
+// range(2): 1 with a shown view following.
 void KeyedNewOrder(benchmark::State& state) {
     std::vector<ListCountBenchRow> rows;
     for (int i = 0; i < int(state.range(0)); ++i) rows.push_back({QStringLiteral("device-%1").arg(i), i});
@@ -259,23 +262,27 @@ void KeyedNewOrder(benchmark::State& state) {
         QApplication::processEvents();
     }
     std::mt19937 random(7);
+    int fresh = 0;
     for (auto _ : state) {
         std::vector<ListCountBenchRow> next = model.rows();
         if (state.range(1) == 0)
             std::shuffle(next.begin(), next.end(), random);
-        else
+        else if (state.range(1) == 1)
             std::reverse(next.begin(), next.end());
+        else
+            for (std::size_t i = 1; i < next.size(); i += 2) next[i] = {QStringLiteral("new-%1").arg(fresh++), 0};
         model.replace(std::move(next));
         if (area) QApplication::processEvents();
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " rows reversed" : " rows shuffled") +
-                   (state.range(2) ? ", model + view" : ", model"));
+    static const char* const kinds[] = {" rows shuffled", " rows reversed", " rows half new"};
+    state.SetLabel(std::to_string(state.range(0)) + kinds[state.range(1)] + (state.range(2) ? ", model + view" : ", model"));
 }
 
 }  // namespace
 
-BENCHMARK(KeyedNewOrder)->ArgsProduct({{5, 5000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyedNewOrder)->ArgsProduct({{5, 5000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyedNewOrder)->Args({20000, 2, 0})->Args({20000, 2, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyedRefresh)->ArgsProduct({{5, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversationOpen)
     ->Args({5, 0})

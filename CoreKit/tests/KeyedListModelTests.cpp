@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPersistentModelIndex>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,16 +64,19 @@ struct Watcher {
                              notices.push_back("change " + std::to_string(from.row()) + "-" + std::to_string(to.row()));
                              for (int row = from.row(); row <= to.row(); ++row) mirror[std::size_t(row)] = shown(row);
                          });
-        // A layout change moves rows as the persistent indexes a view holds say.
+        // A layout change moves rows as the persistent indexes a view holds
+        // say; a row whose index ended went, and a row none came to is new.
         QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, [this] {
             held.clear();
             for (int row = 0; row < this->model.rowCount(); ++row) held.emplace_back(this->model.index(row));
         });
         QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] {
             notices.push_back("layout");
-            std::vector<QString> moved(mirror.size());
-            for (std::size_t i = 0; i < held.size(); ++i) moved[std::size_t(held[i].row())] = mirror[i];
-            mirror = std::move(moved);
+            std::vector<std::optional<QString>> moved(std::size_t(this->model.rowCount()));
+            for (std::size_t i = 0; i < held.size(); ++i)
+                if (held[i].isValid()) moved[std::size_t(held[i].row())] = mirror[i];
+            mirror.clear();
+            for (std::size_t row = 0; row < moved.size(); ++row) mirror.push_back(moved[row].value_or(shown(int(row))));
             held.clear();
         });
         QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
@@ -129,6 +139,115 @@ TEST(KeyedListModel, TellsAViewOnlyWhatChanged) {
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.rowOf(model.rows()[std::size_t(row)].key), row) << c.before << " -> " << c.after;
         EXPECT_TRUE(check.faults().isEmpty()) << c.before << " -> " << c.after;
+    }
+}
+
+// The rows "<prefix><from>".."<prefix><to - 1>", each of value 1.
+std::vector<Entry> keyed(char prefix, int from, int to) {
+    std::vector<Entry> rows;
+    for (int i = from; i < to; ++i) rows.push_back({QStringLiteral("%1%2").arg(prefix).arg(i), 1});
+    return rows;
+}
+
+// The rows "k0".."k<n-1>" with every other one new ("n1", "n3", ...), each of `value`.
+std::vector<Entry> halfNew(int n, int value) {
+    std::vector<Entry> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({QStringLiteral("%1%2").arg(i % 2 ? 'n' : 'k').arg(i), value});
+    return rows;
+}
+
+// Whatever a new list keeps of n rows, it is told in a few notices however
+// long the list: the rows end as given, a view rebuilt from the notices alone
+// shows them, and a persistent index (a view's current row, its selection)
+// of a kept key follows its row, while one of a key gone ends.
+TEST(KeyedListModel, ANewListOfAnyKindIsAFewNoticesWhateverItsLength) {
+    // From the rows "k0".."k<n-1>", each of value 1.
+    const struct {
+        const char* name;
+        std::function<std::vector<Entry>(int n)> next;
+        const char* notices;
+    } cases[] = {
+        {"every other row new", [](int n) { return halfNew(n, 1); }, "layout"},
+        {"every other row new, the kept ones changed", [](int n) { return halfNew(n, 2); }, "layout, change *-*"},
+        {"every other row new, in the reverse order",
+         [](int n) {
+             std::vector<Entry> rows = halfNew(n, 1);
+             std::reverse(rows.begin(), rows.end());
+             return rows;
+         },
+         "layout"},
+        {"every other row gone",
+         [](int n) {
+             std::vector<Entry> rows;
+             for (int i = 0; i < n; i += 2) rows.push_back({QStringLiteral("k%1").arg(i), 1});
+             return rows;
+         },
+         "layout"},
+        {"a new row after each",
+         [](int n) {
+             std::vector<Entry> rows;
+             for (int i = 0; i < n; ++i) {
+                 rows.push_back({QStringLiteral("k%1").arg(i), 1});
+                 rows.push_back({QStringLiteral("n%1").arg(i), 1});
+             }
+             return rows;
+         },
+         "layout"},
+        {"shuffled",
+         [](int n) {
+             std::vector<Entry> rows = keyed('k', 0, n);
+             std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+             return rows;
+         },
+         "layout"},
+        {"the first half gone, as many new at the end",
+         [](int n) {
+             std::vector<Entry> rows = keyed('k', n / 2, n);
+             const std::vector<Entry> added = keyed('n', 0, n / 2);
+             rows.insert(rows.end(), added.begin(), added.end());
+             return rows;
+         },
+         "remove *-*, insert *-*"},
+        {"all new", [](int n) { return keyed('n', 0, n); }, "reset"},
+        {"a key repeated",
+         [](int n) {
+             std::vector<Entry> rows;
+             for (int i = 0; i < n; ++i) rows.push_back({QStringLiteral("k%1").arg(i % 2 ? i - 1 : i), 1});
+             return rows;
+         },
+         "reset"},
+    };
+    // The notices without their rows, which grow with the list.
+    const auto shape = [](const std::string& notices) {
+        return std::regex_replace(notices, std::regex("[0-9]+"), "*");
+    };
+    for (const auto& c : cases) {
+        for (const int n : {40, 4000}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " rows");
+            const std::vector<Entry> before = keyed('k', 0, n);
+            const std::vector<Entry> after = c.next(n);
+            Entries model;
+            model.replace(before);
+            test::ItemModelCheck check(model);
+            Watcher watcher(model);
+            for (int row = 0; row < model.rowCount(); ++row) watcher.mirror.push_back(watcher.shown(row));
+            std::vector<QPersistentModelIndex> held;
+            for (int row = 0; row < model.rowCount(); ++row) held.emplace_back(model.index(row));
+
+            model.replace(after);
+            EXPECT_EQ(shape(watcher.joined()), c.notices);
+            EXPECT_EQ(model.rows(), after);
+            std::vector<QString> shown;
+            for (const Entry& entry : after) shown.push_back(entry.key + QString::number(entry.value));
+            EXPECT_EQ(watcher.mirror, shown);
+            const bool reset = std::string(c.notices) == "reset";
+            for (int old = 0; old < n; ++old) {
+                const std::optional<int> now = reset ? std::nullopt : model.rowOf(before[std::size_t(old)].key);
+                ASSERT_EQ(held[std::size_t(old)].isValid(), now.has_value()) << old;
+                if (now) ASSERT_EQ(held[std::size_t(old)].row(), *now) << old;
+            }
+            EXPECT_TRUE(check.faults().isEmpty()) << check.faults().join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 

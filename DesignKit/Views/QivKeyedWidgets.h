@@ -21,7 +21,7 @@ namespace qiv {
 // lives as long as its item is listed, so the hover, focus, selection and
 // scrolling of the others survive every change. It follows either a
 // KeyedListModel (`follow`: its row notices are acted on one by one, so an
-// update costs what it changed) or a list handed over whole (`sync`: every
+// update costs what it changed; a layout change is matched by key) or a list handed over whole (`sync`: every
 // item is matched by key). A new item gets a widget of `make`; a kept one goes
 // to `update` (when following a model, only a row that changed), which shows
 // it in place (returning nothing or true) or returns false for a new widget in
@@ -140,7 +140,12 @@ public:
                                  announce();
                              }),
             QObject::connect(source, &QAbstractItemModel::modelReset, source, [this] { reset(); }),
-            QObject::connect(source, &QAbstractItemModel::layoutChanged, source, [this] { reset(); }),
+            QObject::connect(source, &QAbstractItemModel::layoutChanged, source,
+                             [this, source, make]() mutable {
+                                 if (!layout_) return;
+                                 relayout(source->rows(), make);
+                                 announce();
+                             }),
         };
         refill_();
         announce();
@@ -213,6 +218,25 @@ private:
         // Not deleteLater: that waits for the event loop the change ran in to
         // return, and a caller that settles with processEvents would never see it go.
         QTimer::singleShot(0, [held = QPointer<QWidget>(widget)] { delete held.data(); });
+    }
+
+    // The widgets for `rows`, in their order: a kept key's own, a new key's
+    // made. The widgets of keys gone go first, as one may hold the keyboard.
+    template <typename Row, typename Make>
+    void relayout(const std::vector<Row>& rows, Make& make) {
+        std::map<Key, Widget*> gone;
+        for (std::size_t at = 0; at < keys_.size(); ++at) gone.emplace(keys_[at], widgets_[at]);
+        std::map<Key, Widget*> kept;
+        // (A key not held extracts nothing, and nothing is inserted.)
+        for (const Row& row : rows) kept.insert(gone.extract(row.key));
+        for (const auto& [key, widget] : gone) retire(widget);
+        keys_.clear();
+        widgets_.clear();
+        for (const auto& [key, widget] : kept) layout_->removeWidget(widget);
+        for (const Row& row : rows) {
+            const auto found = kept.find(row.key);
+            insert(keys_.size(), row.key, found != kept.end() ? found->second : make(row));
+        }
     }
 
     void retireAll() {

@@ -145,6 +145,10 @@ TEST(QivKeyedWidgetsTest, FollowsEveryKindOfModelChangeByKey) {
         {"move to the end", "a b c d", "b c d a", 0, 0},          {"reverse", "a b c d e", "e d c b a", 0, 0},
         {"data change by key", "a b c", "a b=B c=C", 0, 2},       {"reset, no key kept", "a b", "x y z", 3, 0},
         {"everything at once", "a b c d e", "e=E x c a=A", 1, 2}, {"from nothing", "", "a b", 2, 0},
+        // More than a few rows moved, come or gone: one layout change, still followed by key.
+        {"a long list reversed", "a b c d e f g h i j k l", "l k j i h g f e d c b a", 0, 0},
+        {"every other row new", "a b c d e f g h i j k l m n o p q r s", "a B c D e F g H i J k L m N o P q R s", 9,
+         0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -204,6 +204,7 @@ TEST(QivRowsInSightEngine, DrawsEachKeyOnceInTheListsOrderWhateverItIsGiven) {
         {"reversed", letters, "x w v u t s r q p o n m l k j i h g f e d c b a"},
         {"shuffled", letters, "k b s a x e q h n c w f v g p t d m j r o u i l"},
         {"one moved", letters, "x a b c d e f g h i j k l m n o p q r s t u v w"},
+        {"every other row new", letters, "a B c D e F g H i J k L m N o P q R s T u V w X"},
         {"a repeated key", "a b c d", "a b a c b d"},
         {"two sharing a key, then five new", "a b b c", "v w x y z"},
         {"one key throughout", "a b", "a a a a a a"},
@@ -250,6 +251,52 @@ TEST(QivRowsInSightEngine, DrawsEachKeyOnceInTheListsOrderWhateverItIsGiven) {
             }
         }
     }
+}
+
+// A list of which every other row is new is placed as often however long it
+// is, not once a row that comes or goes, and the row holding the keyboard
+// keeps its widget and the keyboard.
+TEST(QivRowsInSightEngine, AListHalfNewIsPlacedAsOftenWhateverItsLength) {
+    std::vector<int> placings;
+    for (const int count : {100, 4000}) {
+        SCOPED_TRACE(count);
+        EngineTestRows model;
+        QScrollArea area;
+        auto* rows = new QivRowsInSight<EngineTestRow, QPushButton>(model, area, engineTestRowHeight, &engineTestButton);
+        int placed = 0;
+        rows->setPlace([&placed](QPushButton&, int, int) { ++placed; });
+        area.setWidgetResizable(true);
+        area.setWidget(rows);
+        area.resize(240, 200);
+        area.show();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        std::vector<EngineTestRow> list;
+        for (int i = 0; i < count; ++i) list.push_back({QStringLiteral("k%1").arg(i), 1});
+        model.replace(list);
+        engineTestSettle();
+        QPushButton* keyboard = rows->widget(QStringLiteral("k2"));
+        ASSERT_NE(keyboard, nullptr);
+        keyboard->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(keyboard->hasFocus());
+
+        for (std::size_t i = 1; i < list.size(); i += 2) list[i] = {QStringLiteral("new%1").arg(i), 1};
+        placed = 0;
+        model.replace(list);
+        engineTestSettle();
+        placings.push_back(placed);
+        EXPECT_EQ(rows->widget(QStringLiteral("k2")), keyboard) << "the keyboard's row keeps its widget";
+        EXPECT_TRUE(keyboard->hasFocus());
+        std::vector<QString> drawn;
+        for (const int y : {0, 1, 2, 3}) {
+            auto* button = qobject_cast<QPushButton*>(rows->childAt(5, y * engineTestRowHeight + 5));
+            drawn.push_back(button ? button->text() : QString());
+        }
+        EXPECT_EQ(drawn, (std::vector<QString>{"k0", "new1", "k2", "new3"}));
+        if (count == 100) showAndGrab(area, QStringLiteral("rowsInSightEngine-half-new"));
+    }
+    EXPECT_EQ(placings.front(), placings.back()) << "placed as often for 4000 rows as for 100";
+    EXPECT_LT(placings.back(), 50);
 }
 
 // A row whose making moves the view (it scrolls the list, as taking the

@@ -111,7 +111,7 @@ QString SingleInstanceGuard::privateFolder(const QString& name) {
 SingleInstanceGuard::~SingleInstanceGuard() {
     lifetime_.end();
     if (server_ != nullptr) server_->close();
-    for (int descriptor : {userLock_, profileLock_}) {
+    for (int descriptor : {userLock_, profileLock_, profileFolderLock_}) {
         if (descriptor >= 0) ::close(descriptor);
     }
 }
@@ -133,14 +133,13 @@ QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
     Claim refused = Claim::Failed;
     for (;;) {
         // The user's lock, where there is a place to meet: its holder is asked to come forward.
-        const Lock user = base_.isEmpty() ? Lock::Unusable : tryTakeLock(lockPath(), userLock_);
+        const Lock user = base_.isEmpty() ? Lock::Unusable : tryTakeLock(lockPath(), userLock_, Stranger::Replaced);
         if (user == Lock::Held) {
             if (co_await askHolder()) co_return Claim::HandedOver;
             refused = Claim::Failed;
         } else {
             // Better two copies than none where nothing can be locked; never two on one profile.
-            const Lock profile =
-                profileLockPath_.isEmpty() ? Lock::Unusable : tryTakeLock(profileLockPath_, profileLock_);
+            const Lock profile = profileLockPath_.isEmpty() ? Lock::Unusable : tryTakeProfile();
             if (profile != Lock::Held) {
                 claimed_ = true;
                 if (profile == Lock::Unusable && user == Lock::Unusable) {
@@ -193,17 +192,32 @@ QString SingleInstanceGuard::failureText(Claim claim) {
 // The lock belongs to the open file, not to the path: the kernel lets it go
 // when the file is closed or the process ends, however it ends, so a copy
 // that crashed never keeps a later launch out.
-SingleInstanceGuard::Lock SingleInstanceGuard::tryTakeLock(const QString& lockFile, int& held) {
+SingleInstanceGuard::Lock SingleInstanceGuard::tryTakeLock(const QString& lockFile, int& held, Stranger stranger) {
     if (held >= 0) return Lock::Taken;
     const QByteArray path = QFile::encodeName(lockFile);
+    // A folder, a link or the like where the lock file belongs: nothing of a copy of ours made it.
+    const auto strange = [&] {
+        struct stat named {};
+        return ::lstat(path.constData(), &named) == 0 && !S_ISREG(named.st_mode);
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (stranger == Stranger::Holds && strange()) {
+            qCWarning(Log::app()) << "单实例锁的位置不是普通文件，按已被占用处理" << lockFile;
+            return Lock::Held;
+        }
         // Another user's lock says nothing about this user's application.
         if (instanceFileIsForeign(lockFile, S_IFREG)) {
             if (::unlink(path.constData()) != 0) return Lock::Unusable;
             qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockFile;
         }
-        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Never blocks on what is no regular file; a lock file that cannot be
+        // written (in a folder that cannot be either) is locked all the same.
+        constexpr int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0600);
+        if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            descriptor = ::open(path.constData(), O_RDONLY | flags);
         if (descriptor < 0) {
+            if (stranger == Stranger::Holds && strange()) continue;
             qCWarning(Log::app()) << "无法打开单实例锁" << lockFile;
             return Lock::Unusable;
         }
@@ -224,7 +238,39 @@ SingleInstanceGuard::Lock SingleInstanceGuard::tryTakeLock(const QString& lockFi
         }
         ::close(descriptor);
     }
+    if (stranger == Stranger::Holds && strange()) return Lock::Held;
     return Lock::Unusable;
+}
+
+// The folder is locked itself first: it needs no writing, and cannot be
+// deleted or replaced while its holder runs as a file in it can. The lock
+// file beside it keeps out a copy that locks only that.
+SingleInstanceGuard::Lock SingleInstanceGuard::tryTakeProfile() {
+    Lock folder = Lock::Taken;
+    if (profileFolderLock_ < 0) {
+        folder = Lock::Unusable;
+        const int descriptor =
+            ::open(QFile::encodeName(options_.profileFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat attributes {};
+        // Only a folder of this user's says anything about this user's copies.
+        if (descriptor >= 0 && ::fstat(descriptor, &attributes) == 0 && attributes.st_uid == ::geteuid()) {
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+                profileFolderLock_ = descriptor;
+                folder = Lock::Taken;
+            } else if (errno == EWOULDBLOCK) {
+                folder = Lock::Held;
+            }
+        }
+        if (profileFolderLock_ < 0 && descriptor >= 0) ::close(descriptor);
+        if (folder == Lock::Held) return Lock::Held;
+    }
+    const Lock file = tryTakeLock(profileLockPath_, profileLock_, Stranger::Holds);
+    if (file == Lock::Held) {
+        if (profileFolderLock_ >= 0) ::close(profileFolderLock_);
+        profileFolderLock_ = -1;
+        return Lock::Held;
+    }
+    return folder == Lock::Taken || file == Lock::Taken ? Lock::Taken : Lock::Unusable;
 }
 
 void SingleInstanceGuard::listen() {

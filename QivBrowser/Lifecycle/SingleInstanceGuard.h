@@ -23,10 +23,13 @@ namespace qiv {
 // until the hand-over time is up. The locks are held on open files, which the
 // kernel lets go however the process ends (a crash included); a socket file
 // left by a process that died is replaced.
-// A second lock, in the profile's own folder when one is given, is taken too:
+// A second lock, on the profile's own folder when one is given, is taken too:
 // where no folder has room for the socket (or two launches see different
 // folders), the first runs without hand-over, and a later one, unable to
-// reach it, says so and ends.
+// reach it, says so and ends. It is held on the folder itself as well as on
+// a lock file in it, so a profile folder that cannot be written, or a lock
+// file deleted while its holder runs, never lets a second copy in; a lock
+// path that is not a regular file counts as held.
 // Only this user's locks and socket count: a lock file another user owns is
 // removed and taken, and a socket file another user owns, or a peer of
 // another user, is never spoken to.
@@ -40,8 +43,8 @@ public:
         QString folder;
         // Their base name; the user's id is added, so users never meet.
         QString name = QStringLiteral("qiv-browser");
-        // The profile's folder, this user's own (made when missing), for the
-        // profile's lock, "<name>.lock"; none when empty.
+        // The profile's folder, this user's own (made when missing), locked
+        // itself and by its lock file "<name>.lock"; none when empty.
         QString profileFolder;
         // Times the wait for the holder's answer; required.
         Sleeper* sleeper = nullptr;
@@ -97,8 +100,12 @@ Q_SIGNALS:
 
 private:
     enum class Lock { Taken, Held, Unusable };
+    // What is at a lock's path that is no regular file: nothing of ours, or a lock held.
+    enum class Stranger { Replaced, Holds };
     // Takes the lock on `lockFile` without waiting, keeping its open file in `held`.
-    Lock tryTakeLock(const QString& lockFile, int& held);
+    Lock tryTakeLock(const QString& lockFile, int& held, Stranger stranger);
+    // The profile's folder and its lock file, both or neither.
+    Lock tryTakeProfile();
     void listen();
     void answer();
     QCoro::Task<bool> askHolder();
@@ -109,6 +116,7 @@ private:
     // The open lock files while this process holds them; -1 otherwise.
     int userLock_ = -1;
     int profileLock_ = -1;
+    int profileFolderLock_ = -1;
     bool claimed_ = false;
     QLocalServer* server_ = nullptr;
     LifetimeGuard lifetime_;

@@ -24,8 +24,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -641,6 +643,146 @@ TEST_F(SingleInstanceGuardTest, ACopyThatCrashedLeavesTheProfileToTheNextLaunch)
     EXPECT_EQ(claimOnTheClock(next), Claim::Primary);
     SingleInstanceGuard after(o);
     EXPECT_EQ(claimOnTheClock(after), Claim::HandedOver);
+}
+
+// Makes a folder unwritable for as long as it lives: closed to its owner's
+// writing, and, for root, which writes wherever it likes, mounted read-only in
+// a mount namespace of this thread's own (which the launches it starts share).
+class InstanceUnwritableFolder {
+public:
+    explicit InstanceUnwritableFolder(const std::filesystem::path& folder) : folder_(folder) {
+        if (::geteuid() != 0) {
+            made_ = ::chmod(folder.c_str(), 0500) == 0;
+            return;
+        }
+        static const bool ownMounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        made_ = ownMounts && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~InstanceUnwritableFolder() {
+        if (::geteuid() != 0)
+            ::chmod(folder_.c_str(), 0700);
+        else if (made_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    // Whether a file can no longer be made in it.
+    bool made() const {
+        const std::string probe = (folder_ / "probe").string();
+        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (descriptor < 0) return made_;
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool made_ = false;
+};
+
+// Whatever is at the profile's lock, two copies never run on the profile: a
+// lock path that is no regular file counts as held (the launch is refused as
+// the second copy is), a profile folder that cannot be written is locked all
+// the same, and deleting the lock file while the first copy runs does not free
+// the profile. The first copy is a guard of this process, then a program of
+// its own; the later launches look for its socket elsewhere, so cannot reach
+// it: the one in this process is refused and the program says why and ends
+// with failure. Once the first has gone, the next launch runs.
+TEST_F(SingleInstanceGuardTest, NothingAtTheProfilesLockLetsASecondCopyIn) {
+    namespace fs = std::filesystem;
+    const std::string lockName = "qiv-browser.lock";
+    const struct Case {
+        const char* name;
+        // Before the first copy, and while it runs.
+        std::function<void(const fs::path& profile)> before;
+        std::function<void(const fs::path& profile)> whileFirstRuns;
+        bool unwritable;
+        bool firstRuns;
+    } cases[] = {
+        {"a folder at the lock path", [&](const fs::path& profile) { fs::create_directories(profile / lockName); },
+         {}, false, false},
+        {"a link at the lock path",
+         [&](const fs::path& profile) { fs::create_symlink(profile / "elsewhere.lock", profile / lockName); }, {},
+         false, false},
+        {"a profile folder that cannot be written", {}, {}, true, true},
+        {"a profile folder that cannot be written, with a lock file that cannot either",
+         [&](const fs::path& profile) {
+             QFile file(QString::fromStdString((profile / lockName).string()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.setPermissions(QFileDevice::ReadOwner);
+         },
+         {}, true, true},
+        {"the lock file deleted while the first runs", {},
+         [&](const fs::path& profile) { ASSERT_TRUE(fs::remove(profile / lockName)); }, false, true},
+        {"the lock file deleted and made again while the first runs", {},
+         [&](const fs::path& profile) {
+             ASSERT_TRUE(fs::remove(profile / lockName));
+             QFile file(QString::fromStdString((profile / lockName).string()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool firstIsAProgram : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (firstIsAProgram ? ", the first a program" : ", the first in here"));
+            test::TemporaryFolder box;
+            const fs::path profile = box.path() / "profile";
+            const fs::path sockets = box.path() / "sockets";
+            const fs::path elsewhere = box.path() / "elsewhere";
+            for (const fs::path& made : {profile, sockets, elsewhere}) {
+                fs::create_directories(made);
+                fs::permissions(made, fs::perms::owner_all);
+            }
+            if (c.before) c.before(profile);
+            std::optional<InstanceUnwritableFolder> unwritable;
+            if (c.unwritable) {
+                unwritable.emplace(profile);
+                ASSERT_TRUE(unwritable->made());
+            }
+            SingleInstanceGuard::Options o;
+            o.profileFolder = QString::fromStdString(profile.string());
+            o.sleeper = &clock;
+            o.folder = QString::fromStdString(sockets.string());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_PROFILE"), o.profileFolder);
+            environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_FOLDER"), o.folder);
+            environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_HAND_OVER_MS"), QStringLiteral("0"));
+
+            std::unique_ptr<SingleInstanceGuard> first;
+            std::unique_ptr<InstanceLaunch> firstProgram;
+            if (firstIsAProgram) {
+                firstProgram = std::make_unique<InstanceLaunch>(environment, true);
+                ASSERT_EQ(firstProgram->holds(), c.firstRuns) << firstProgram->output;
+            } else {
+                first = std::make_unique<SingleInstanceGuard>(o);
+                ASSERT_EQ(claimOnTheClock(*first), c.firstRuns ? Claim::Primary : Claim::Unreachable);
+            }
+            if (c.whileFirstRuns) c.whileFirstRuns(profile);
+
+            o.folder = QString::fromStdString(elsewhere.string());
+            SingleInstanceGuard later(o);
+            EXPECT_EQ(claimOnTheClock(later), Claim::Unreachable);
+            environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_FOLDER"), o.folder);
+            InstanceLaunch second(environment, false);
+            ASSERT_TRUE(second.ended());
+            EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(second.process.exitCode(), 1) << second.errors;
+            EXPECT_NE(second.errors.find(SingleInstanceGuard::failureText(Claim::Unreachable).toStdString()),
+                      std::string::npos)
+                << second.errors;
+            EXPECT_EQ(second.output.find("held\n"), std::string::npos);
+
+            // The first gone, the next launch runs where anything could.
+            first.reset();
+            if (firstProgram) {
+                firstProgram->process.kill();
+                ASSERT_TRUE(firstProgram->ended());
+            }
+            SingleInstanceGuard next(o);
+            EXPECT_EQ(claimOnTheClock(next), c.firstRuns ? Claim::Primary : Claim::Unreachable);
+        }
+    }
 }
 
 }  // namespace
