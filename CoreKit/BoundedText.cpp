@@ -60,6 +60,10 @@ qsizetype boundedTextColouredInside(const QString& text, qsizetype start, qsizet
     return at;
 }
 
+std::size_t boundedTextReadable(const TextBound& bound) {
+    return 4 * static_cast<std::size_t>(bound.units + 1);
+}
+
 }  // namespace
 
 qsizetype colourGlyphs(QStringView character) {
@@ -132,9 +136,13 @@ QString boundedText(const QString& text, const TextBound& bound, const QString& 
     return bounded.text;
 }
 
+std::string_view boundedTextSource(std::string_view raw, const TextBound& bound) {
+    return raw.substr(0, std::min(raw.size(), boundedTextReadable(bound) + 1));
+}
+
 QString boundedText(std::string_view raw, std::string (*clean)(std::string_view), const TextBound& bound,
                     const QString& cutNote) {
-    const std::size_t readable = 4 * static_cast<std::size_t>(bound.units + 1);
+    const std::size_t readable = boundedTextReadable(bound);
     std::size_t length = std::min(raw.size(), readable);
     // Not inside a character's bytes.
     while (length > 0 && length < raw.size() && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80) --length;

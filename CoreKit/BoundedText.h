@@ -69,4 +69,9 @@ QString boundedText(const QString& text, const TextBound& bound, const QString& 
 QString boundedText(std::string_view raw, std::string (*clean)(std::string_view), const TextBound& bound,
                     const QString& cutNote);
 
+// What that reads of a raw text: its first 4 × (units + 1) bytes, and one byte
+// more when it is longer, so the text still counts as cut. Holding only this
+// of a peer's text shows the same, and costs the same to copy, whatever its length.
+std::string_view boundedTextSource(std::string_view raw, const TextBound& bound);
+
 }  // namespace qiv

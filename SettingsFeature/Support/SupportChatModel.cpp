@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/WithTimeout.h"
 #include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DomainKit/Browser/BrowserAssistFailure.h"
 #include "DomainKit/Browser/BrowserAssistRequest.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
@@ -86,6 +87,15 @@ SupportChatModel::~SupportChatModel() {
 
 QString SupportChatModel::boundedAnswer(QString text) {
     return boundedText(text, answerBound, SettingsStrings::chatAnswerCut());
+}
+
+QString SupportChatModel::boundedAnswer(std::string_view text) {
+    const std::string_view read = boundedTextSource(text, answerBound);
+    return boundedAnswer(QString::fromUtf8(read.data(), qsizetype(read.size())));
+}
+
+QString SupportChatModel::shownQuestion(const OperationsContent& suggestion) {
+    return boundedText(suggestion.title, &displayText::singleLine, nameBound, QStringLiteral("…"));
 }
 
 bool SupportChatModel::canSend() const {
@@ -257,7 +267,7 @@ QCoro::Task<void> SupportChatModel::ask(Message message, Owner owner) {
             s.sending = false;
             supportChatMark(s.messages, message.id, Message::State::Sent);
             s.messages.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
-                                         boundedAnswer(QString::fromStdString(*answer)), Message::State::Sent, false});
+                                         boundedAnswer(std::string_view(*answer)), Message::State::Sent, false});
         });
         co_return;
     }
@@ -300,10 +310,10 @@ void SupportChatModel::remove(QUuid id) {
 
 void SupportChatModel::showSuggestion(const OperationsContent& content) {
     state_.mutate([&](State& s) {
-        s.messages.push_back(Message{QUuid::createUuid(), Message::Role::User, QString::fromStdString(content.title),
+        s.messages.push_back(Message{QUuid::createUuid(), Message::Role::User, shownQuestion(content),
                                      Message::State::Sent, false});
         s.messages.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
-                                     boundedAnswer(QString::fromStdString(content.body)), Message::State::Sent, false});
+                                     boundedAnswer(std::string_view(content.body)), Message::State::Sent, false});
     });
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qiv {
@@ -73,6 +74,11 @@ public:
     static constexpr qsizetype answerLimit = answerBound.characters;
     static constexpr qsizetype answerUnitLimit = answerBound.units;
     static QString boundedAnswer(QString text);
+    // A peer's answer as boundedAnswer keeps it, converting only what that reads.
+    static QString boundedAnswer(std::string_view text);
+    // A suggested question as it is shown (its link, and the user's message
+    // once asked): on one line, as long as a name.
+    static QString shownQuestion(const OperationsContent& suggestion);
 
     SupportChatModel(SettingsServices services, DataSharingConsentCenter& consents, Sleeper& sleeper,
                      QObject* parent = nullptr);

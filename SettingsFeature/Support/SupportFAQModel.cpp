@@ -1,13 +1,34 @@
 #include "SettingsFeature/Support/SupportFAQModel.h"
 
 #include "DomainKit/Operations/OperationsFailure.h"
+#include "DomainKit/Operations/ServiceCenterUseCase.h"
 #include "SettingsFeature/Support/SupportListPaging.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <string_view>
 
 namespace qiv {
+namespace {
+
+// A page with each entry's title and answer cut to what a row reads of them.
+QCoro::Task<OperationsContentPage> supportFAQPage(std::shared_ptr<const ServiceCenterUseCase> useCase,
+                                                  std::string cursor) {
+    OperationsContentPage page = co_await useCase->load(OperationsContentKind::Faqs, std::move(cursor));
+    const auto keep = [](std::string& text, const TextBound& bound) {
+        const std::string_view kept = boundedTextSource(text, bound);
+        if (kept.size() < text.size()) text = std::string(kept);
+    };
+    for (OperationsContent& faq : page.items) {
+        keep(faq.title, SupportFAQModel::titleBound);
+        keep(faq.body, SupportFAQModel::answerBound);
+    }
+    co_return page;
+}
+
+}  // namespace
 
 SupportFAQModel::SupportFAQModel(SettingsServices services, QObject* parent)
     : QObject(parent),
@@ -19,9 +40,7 @@ SupportFAQModel::~SupportFAQModel() = default;
 
 SupportFAQModel::Loader::Rules SupportFAQModel::loaderRules() {
     auto rules = SupportListPaging::rules<Loader::Rules>(
-        [useCase = services_.serviceCenter](std::string cursor) {
-            return useCase->load(OperationsContentKind::Faqs, std::move(cursor));
-        },
+        [useCase = services_.serviceCenter](std::string cursor) { return supportFAQPage(useCase, std::move(cursor)); },
         SettingsStrings::faqLoadFailed(), [this](QString text) { showToast_(std::move(text)); });
     // The first page's failure reads the same whatever the server said.
     rules.firstFailed = [](const std::exception_ptr& error) -> std::optional<QString> {

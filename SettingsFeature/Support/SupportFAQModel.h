@@ -2,6 +2,7 @@
 
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Generation.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/PagedListLoader.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "DomainKit/Operations/OperationsContentPage.h"
@@ -21,7 +22,10 @@ namespace qiv {
 
 // The support centre's FAQ: paged in with the server's cursor, a preview of
 // the first entries until "show all", a local search over titles and
-// answers, and one entry open at a time. Never throws: a failed first page
+// answers, and one entry open at a time. Of an entry's title and answer it
+// keeps what a row shows of them (boundedTextSource of titleBound and
+// answerBound), so the search and every change cost the same whatever their
+// length. Never throws: a failed first page
 // ends as the load state, a failed further page as a toast through
 // `setShowToast`. reset() makes every load in flight stale. Main thread; the
 // services must outlive it.
@@ -40,6 +44,8 @@ public:
 
     static constexpr std::size_t previewCount = 5;
     static constexpr std::size_t suggestionCount = 4;
+    static constexpr TextBound titleBound = nameBound;
+    static constexpr TextBound answerBound = conversationMessageBound;
 
     explicit SupportFAQModel(SettingsServices services, QObject* parent = nullptr);
     ~SupportFAQModel() override;

@@ -1,17 +1,34 @@
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 
 #include "CoreKit/DisplayText.h"
+#include "DomainKit/Operations/SupportTicketUseCase.h"
 #include "SettingsFeature/Support/SupportListPaging.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <string_view>
 
 namespace qiv {
 namespace {
 
 bool supportTicketsHolds(const std::vector<OperationsTicket>& items, const std::string& id) {
     return std::any_of(items.begin(), items.end(), [&id](const OperationsTicket& ticket) { return ticket.id == id; });
+}
+
+// A page with each message's text cut to what shownMessage reads of it: a
+// peer's megabytes would otherwise be copied with the state at every change.
+QCoro::Task<OperationsTicketPage> supportTicketsPage(std::shared_ptr<const SupportTicketUseCase> useCase,
+                                                     std::string cursor) {
+    OperationsTicketPage page = co_await useCase->list(std::move(cursor));
+    for (OperationsTicket& ticket : page.items) {
+        for (OperationsTicketMessage& message : ticket.messages) {
+            const std::string_view kept = boundedTextSource(message.text, SupportTicketsModel::messageBound);
+            if (kept.size() < message.text.size()) message.text = std::string(kept);
+        }
+    }
+    co_return page;
 }
 
 }  // namespace
@@ -26,7 +43,7 @@ SupportTicketsModel::~SupportTicketsModel() = default;
 
 SupportTicketsModel::Loader::Rules SupportTicketsModel::loaderRules() {
     auto rules = SupportListPaging::rules<Loader::Rules>(
-        [useCase = services_.tickets](std::string cursor) { return useCase->list(std::move(cursor)); },
+        [useCase = services_.tickets](std::string cursor) { return supportTicketsPage(useCase, std::move(cursor)); },
         SettingsStrings::loadFailed(), [this](QString text) { showToast_(std::move(text)); });
     rules.firstLoadedIn = [](State& s) {
         if (s.openId && !supportTicketsHolds(s.list.items, *s.openId)) s.openId.reset();
@@ -53,7 +70,7 @@ QString SupportTicketsModel::shownTitle(const OperationsTicket& ticket) {
 }
 
 QString SupportTicketsModel::shownMessage(const OperationsTicketMessage& message) {
-    return boundedText(message.text, &displayText::withoutDropped, conversationMessageBound,
+    return boundedText(message.text, &displayText::withoutDropped, messageBound,
                        SettingsStrings::ticketMessageCut());
 }
 

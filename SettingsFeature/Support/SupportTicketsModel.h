@@ -20,7 +20,8 @@
 namespace qiv {
 
 // The user's support tickets: paged in with the server's cursor, and the one
-// whose conversation is open. A first page without the open ticket closes
+// whose conversation is open. Of a message's text it keeps what shownMessage
+// reads (boundedTextSource), so a page costs the same whatever its messages' length. A first page without the open ticket closes
 // it. Never throws: a failed first page ends as the load state, a failed
 // further page as a toast through `setShowToast`. reset() makes every load
 // in flight stale. Main thread; the services must outlive it.
@@ -55,6 +56,7 @@ public:
     // ticketMessageCut() ends a cut one), the title as the longest one the
     // composer sends, so neither can stall the thread that lays it out.
     static constexpr TextBound titleBound{.characters = 100, .units = 200, .pictographs = 24};
+    static constexpr TextBound messageBound = conversationMessageBound;
     static QString shownTitle(const OperationsTicket& ticket);
     static QString shownMessage(const OperationsTicketMessage& message);
 

@@ -1,3 +1,4 @@
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/Unicode.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsFailure.h"
@@ -149,6 +150,28 @@ TEST_F(SupportCenterModelTest, SearchIsLocalIgnoresCaseAndLooksAtAnswers) {
     EXPECT_EQ(ops().contentCalls.size(), 1u);   // never the server
 }
 
+// An entry of 7 MB costs what the longest shown one does: the FAQ keeps of
+// its title and answer what a row reads, and finds what a row shows.
+TEST_F(SupportCenterModelTest, FAQKeepsOfAnEntryOnlyWhatIsShown) {
+    const std::size_t flood = std::size_t(7) << 20;
+    std::vector<OperationsContent> items = supportCenterTestFAQs(2);
+    items[0].title = std::string(flood, 't');
+    items[0].body = "开头 " + std::string(flood, 'b') + " 结尾";
+    ops().contentSteps.push_back({.value = OperationsContentPage{items, ""}});
+    test::runTask(model.faq().load());
+
+    const auto& held = model.faq().items();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].title, boundedTextSource(items[0].title, SupportFAQModel::titleBound));
+    EXPECT_EQ(held[0].body, boundedTextSource(items[0].body, SupportFAQModel::answerBound));
+    EXPECT_LT(held[0].body.size(), std::size_t(64) << 10);
+    EXPECT_EQ(held[1], items[1]);
+    model.faq().setQuery(QStringLiteral("开头"));
+    EXPECT_EQ(supportCenterTestIds(model.faq().filtered()), std::vector<std::string>{"f1"});
+    model.faq().setQuery(QStringLiteral("结尾"));
+    EXPECT_TRUE(model.faq().filtered().empty()) << "past what is shown";
+}
+
 TEST_F(SupportCenterModelTest, FAQFailuresKeepWhatWasLoaded) {
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(2), "c"}});
     test::runTask(model.faq().load());
@@ -261,6 +284,55 @@ TEST_F(SupportCenterModelTest, TicketPanelsAndPaging) {
     EXPECT_EQ(SupportTicketsModel::statusText("pending"), QStringLiteral("处理中"));
     EXPECT_EQ(SupportTicketsModel::statusText("Resolved"), QStringLiteral("等待客服回复"));
     EXPECT_EQ(SupportTicketsModel::statusText(""), QStringLiteral("等待客服回复"));
+}
+
+// A peer's message of any length costs what the longest shown one does: the
+// model keeps of its text only what the conversation reads (a flood of 7 MB of
+// bad bytes, each read as U+FFFD, or of "a"; the same from a further page),
+// and shows it exactly as the whole text would be shown, cut note and all.
+TEST_F(SupportCenterModelTest, TicketsKeepOfAMessageOnlyWhatIsShown) {
+    const std::size_t flood = std::size_t(7) << 20;
+    std::string replacements;
+    replacements.reserve(flood * 3);
+    for (std::size_t i = 0; i < flood; ++i) replacements += "\xEF\xBF\xBD";
+    const std::size_t kept = boundedTextSource(replacements, SupportTicketsModel::messageBound).size();
+    const std::string withinBound(kept - 1, 'b');
+    const struct {
+        const char* name;
+        std::string text;
+        bool whole;
+    } cases[] = {
+        {"7 MB of bad bytes", std::move(replacements), false},
+        {"7 MB of a", std::string(flood, 'a'), false},
+        {"as long as what is read", withinBound, true},
+        {"short", "你好", true},
+    };
+    const auto page = [&](const std::string& prefix) {
+        std::vector<OperationsTicket> items;
+        for (const auto& c : cases) {
+            OperationsTicket ticket = supportCenterTestTicket(prefix + c.name);
+            ticket.messages.push_back({.role = OperationsTicketMessage::Role::support(), .text = c.text});
+            items.push_back(std::move(ticket));
+        }
+        return items;
+    };
+    listTickets(page("first "), "n");
+    ops().ticketSteps.push_back(supportCenterTestTickets(page("further ")));
+    test::runTask(model.tickets().load(true));
+
+    const auto& items = model.tickets().items();
+    ASSERT_EQ(items.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& c = cases[i % std::size(cases)];
+        SCOPED_TRACE(items[i].id);
+        ASSERT_EQ(items[i].messages.size(), 1u);
+        const OperationsTicketMessage& held = items[i].messages[0];
+        EXPECT_LE(held.text.size(), kept);
+        EXPECT_EQ(held.text.size() == c.text.size(), c.whole);
+        OperationsTicketMessage whole = held;
+        whole.text = c.text;
+        EXPECT_EQ(SupportTicketsModel::shownMessage(held), SupportTicketsModel::shownMessage(whole));
+    }
 }
 
 TEST_F(SupportCenterModelTest, ComposerClipsTitleAndTextInScalars) {

@@ -198,6 +198,12 @@ TEST_F(SupportChatModelTest, AHugeAnswerOrSuggestionIsShownCut) {
     ASSERT_EQ(chat.messages().size(), 4u);
     EXPECT_EQ(chat.messages()[2].text, QStringLiteral("问题"));
     EXPECT_EQ(chat.messages()[3].text.size(), SupportChatModel::answerLimit + 11);
+    // A question of 7 MB is a name's length on one line.
+    const std::string flood(std::size_t(7) << 20, 'q');
+    chat.showSuggestion(OperationsContent{.id = "f2", .title = "多行\n" + flood, .body = "答"});
+    ASSERT_EQ(chat.messages().size(), 6u);
+    EXPECT_EQ(chat.messages()[4].text, QStringLiteral("多行 ") + QString(nameBound.characters - 3, QLatin1Char('q')) +
+                                           QStringLiteral("…"));
 }
 
 TEST_F(SupportChatModelTest, SuggestionsAnswerWithoutARequestEvenWhileOneRuns) {

@@ -5,6 +5,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Support/SupportFAQModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 
@@ -61,7 +62,7 @@ FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()
     stack->setSpacing(0);
     // The backend's words, bounded: the title is cut again at every paint, the answer laid out whole.
     toggle_ = new SupportPageFAQToggle(
-        boundedText(faq.title, &displayText::singleLine, nameBound, QStringLiteral("…")), expanded);
+        boundedText(faq.title, &displayText::singleLine, SupportFAQModel::titleBound, QStringLiteral("…")), expanded);
     toggle_->setObjectName(QStringLiteral("faqToggle"));
     connect(toggle_, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] {
         if (toggle) toggle();
@@ -70,7 +71,8 @@ FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()
     if (expanded) {
         // Four points of extra leading: the answer as escaped rich text with a fixed line height.
         const QString body =
-            boundedText(faq.body, &displayText::withoutDropped, conversationMessageBound, QStringLiteral("…"));
+            boundedText(faq.body, &displayText::withoutDropped, SupportFAQModel::answerBound,
+                        QStringLiteral("…"));
         QLabel* answer = makeSettingsLabel(QString(), QivTypography::caption, QivColors::Text::secondary, this, true);
         answer->setObjectName(QStringLiteral("faqAnswer"));
         answer->setTextFormat(Qt::RichText);

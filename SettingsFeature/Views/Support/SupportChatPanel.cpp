@@ -461,7 +461,7 @@ QWidget* SupportChatPanel::makeWelcome() {
     int width = supportChatBubbleWidth(text, QivTypography::caption, bubbleMaximumWidth);
     QPointer<SupportChatModel> model(&model_);
     for (const OperationsContent& suggestion : suggestions_) {
-        auto* link = new SettingsButton(QStringLiteral("· ") + QString::fromStdString(suggestion.title),
+        auto* link = new SettingsButton(QStringLiteral("· ") + SupportChatModel::shownQuestion(suggestion),
                                         SettingsButtonStyle::link(QivColors::Text::brand, QivTypography::labelMedium));
         link->setObjectName(QStringLiteral("chatSuggestion-") + QString::fromStdString(suggestion.id));
         link->setMaximumWidth(bubbleMaximumWidth - 2 * supportChatPanelBubblePadding);

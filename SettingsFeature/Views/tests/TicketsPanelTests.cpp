@@ -911,3 +911,4 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
 
 }  // namespace
 }  // namespace qiv
+
