@@ -911,4 +911,3 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
 
 }  // namespace
 }  // namespace qiv
-
