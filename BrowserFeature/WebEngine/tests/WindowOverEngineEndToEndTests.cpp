@@ -40,6 +40,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineFindTextResult>
+#include <QtWebEngineCore/QWebEngineHistory>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -66,6 +67,8 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
     ServerReply reply;
     reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     std::string body = "<h1>" + request.path + "</h1><p>网页 " + request.path + "</p>";
+    // A validator, for a reload to send a conditional request.
+    if (request.path == "/alerts") reply.headers.push_back({"ETag", "\"alerts\""});
     if (request.path == "/alerts")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "for (let i = 1; ; ++i) alert('第 ' + i + ' 次提示'); }, 50));</script>";
@@ -79,6 +82,13 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                 "const stars = '\u2b50\u2705\u231b'.repeat(1334); const answer = prompt('你的名字', stars);"
                 "document.title = answer === stars ? 'whole' : 'cut ' + (answer ? answer.length : -1); }, 50));"
                 "</script>";
+    // Once clicked, the page pushes an entry and asks for a box every second,
+    // or every 300 ms.
+    if (request.path == "/boxes/slow" || request.path == "/boxes/quick")
+        body += "<script>let asked = 0; addEventListener('click', () => { if (asked) return; asked = 1;"
+                "history.pushState({}, '', location.pathname + '?pushed'); setInterval(() => alert('第 ' + asked++ + "
+                "' 个框'), " +
+                std::string(request.path == "/boxes/slow" ? "1000" : "300") + "); });</script>";
     if (request.path == "/late")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
@@ -783,6 +793,20 @@ protected:
     std::function<void()> closeEverything() {
         return [this] { session.closeAllTabs(); };
     }
+    // The user types an address in the address field and presses Return.
+    void typeAddress(const QUrl& url) {
+        auto* address = view->toolbar()->omnibox()->field();
+        address->setFocus();
+        address->selectAll();
+        typeText(address, url.toString());
+        pressKey(Qt::Key_Return);
+    }
+    // How many requests for `path` the server had.
+    std::size_t requestsFor(const std::string& path) const {
+        const auto requests = server.requests();
+        return std::size_t(std::count_if(requests.begin(), requests.end(),
+                                         [&](const ReceivedRequest& request) { return request.path == path; }));
+    }
 };
 
 // A page that asks for one alert after another: each box is in its own tab,
@@ -911,6 +935,69 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, AHugeEmojiDefaultShowsItsPromptAndComesB
             })
         .then("the page has its whole default", [&] { return pageTitle() == QStringLiteral("whole"); });
     ASSERT_TRUE(script.run(closeEverything())) << pageTitle().toStdString();
+}
+
+// The user's navigation that stays in the page's document, while its box
+// shows: a fragment typed, or back to an entry the page pushed. The box is
+// answered, and each later box shows, whether they come slowly or quickly;
+// the fragment sends no request, and one Back goes back one entry.
+TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBoxesShown) {
+    enum class Leave { Fragment, PushedEntry };
+    const struct {
+        const char* name;
+        const char* path;
+        Leave leave;
+    } cases[] = {
+        {"slow boxes, a fragment typed", "/boxes/slow", Leave::Fragment},
+        {"quick boxes, a fragment typed", "/boxes/quick", Leave::Fragment},
+        {"slow boxes, back to the pushed entry", "/boxes/slow", Leave::PushedEntry},
+        {"quick boxes, back to the pushed entry", "/boxes/quick", Leave::PushedEntry},
+    };
+    // An entry before the page's own, where a second Back would go.
+    openLoaded("/one");
+    const auto engine = [&] { return activeEnginePage()->enginePage(); };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QUrl page = server.url(test.path);
+        const QUrl pushed = server.url(std::string(test.path) + "?pushed");
+        QUrl fragment = pushed;
+        fragment.setFragment(QStringLiteral("typed"));
+        session.open(page, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+        ASSERT_TRUE(activeLoaded(page));
+        // The user clicks into the page: it pushes an entry and starts asking.
+        QTest::mouseClick(session.activePage()->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine()->url() == pushed; }, patienceMs));
+        const int entry = engine()->history()->currentItemIndex();
+        const std::size_t requested = requestsFor(test.path);
+        const QUrl landed = test.leave == Leave::Fragment ? fragment : page;
+        BoxScript script;
+        script.then(
+            "the first box", [&] { return boxSays(QStringLiteral("第 1 个框")); },
+            [&] {
+                if (test.leave == Leave::Fragment) {
+                    typeAddress(fragment);
+                } else {
+                    session.goBack();
+                }
+            });
+        script.then("the navigation inside the page", [&] { return engine()->url() == landed; });
+        for (int later = 2; later <= 4; ++later) {
+            script.then(
+                "box " + std::to_string(later) + " shows",
+                [&, later] { return boxSays(QStringLiteral("第 %1 个框").arg(later)); },
+                [&, later] {
+                    if (later == 2) grab((std::string("page-box-in-document-") + std::to_string(&test - cases)).c_str());
+                    QTest::mouseClick(shownBox()->acceptButton(), Qt::LeftButton);
+                });
+        }
+        ASSERT_TRUE(script.run(closeEverything()));
+        EXPECT_EQ(engine()->url(), landed);
+        EXPECT_EQ(requestsFor(test.path), requested) << "no request for a navigation inside the document";
+        EXPECT_EQ(engine()->history()->currentItemIndex(),
+                  test.leave == Leave::Fragment ? entry + 1 : entry - 1)
+            << "one entry on, or one back";
+    }
+    session.closeAllTabs();
 }
 
 // Closing the window answers its box as cancelled; the page goes on.
@@ -1296,6 +1383,7 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
             session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         }
         const QUrl away = server.url("/two");
+        std::size_t requested = 0;
         BoxScript script;
         script
             .then(
@@ -1307,15 +1395,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                 },
                 [&] {
                     switch (test.leave) {
-                        case Leave::TypedAddress: {
-                            auto* address = view->toolbar()->omnibox()->field();
-                            address->setFocus();
-                            address->selectAll();
-                            typeText(address, away.toString());
-                            pressKey(Qt::Key_Return);
+                        case Leave::TypedAddress: typeAddress(away); break;
+                        case Leave::Reload:
+                            requested = requestsFor("/alerts");
+                            session.reload();
                             break;
-                        }
-                        case Leave::Reload: session.reload(); break;
                         case Leave::Back: session.goBack(); break;
                     }
                 })
@@ -1341,6 +1425,8 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                 [&] {
                     EXPECT_EQ(loud->pausedCover(), nullptr);
                     EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+                    // Reloaded as anywhere: the server is asked again, not the cache.
+                    if (test.leave == Leave::Reload) EXPECT_GT(requestsFor("/alerts"), requested);
                     if (test.leave != Leave::Reload) {
                         EXPECT_EQ(shownBox(), nullptr);
                         EXPECT_TRUE(loopStops(*loud, "the page left"));
