@@ -64,11 +64,6 @@ PageBoxRules::Steps PageBoxRules::navigationAsked(Navigation navigation, const P
     return steps;
 }
 
-void PageBoxRules::navigationRan(bool newDocument) {
-    // A navigation inside the document keeps it, and its boxes as they were.
-    if (!newDocument) endLeaving();
-}
-
 void PageBoxRules::dropDocument(Steps& steps) {
     dropPending_ = false;
     steps.push_back(Step::Discard);

@@ -35,7 +35,7 @@ public:
         RemoveCover,
         // The page runs, and shows if its view does.
         Activate,
-        // Runs the navigation the user asked for, then tells navigationRan().
+        // Runs the navigation the user asked for.
         Navigate,
         // Calls dropDue(), or restDue(), outside the engine's call for a box.
         DropLater,
@@ -64,13 +64,12 @@ public:
     Steps boxAnswered();
 
     Steps navigationAsked(Navigation navigation, const Page& page);
-    // The navigation ran; `newDocument`: a new document is on its way (a
-    // load started), rather than one inside the document.
-    void navigationRan(bool newDocument);
 
     void loadStarted();
     // The address moved: a new document's commit while one loads, else a
-    // navigation inside the document (a fragment, a pushed entry).
+    // navigation inside the document (a fragment, a pushed entry). The
+    // engine tells neither at once as a navigation runs: the load starts, or
+    // the address moves, only later.
     void addressChanged(bool loading);
     void loadEnded();
 

@@ -117,12 +117,7 @@ void WebTabEnginePage::apply(const PageBoxRules::Steps& steps) {
                     setVisible(true);
                 break;
             case Step::Navigate:
-                if (const auto go = go_) {
-                    go(*this);
-                    // The engine starts a new document's load at once; one
-                    // inside the document starts none.
-                    rules_.navigationRan(isLoading());
-                }
+                if (const auto go = go_) go(*this);
                 break;
             case Step::DropLater:
                 // Not inside the engine's call for a box.

@@ -18,8 +18,6 @@ class PageOnRules {
 public:
     // Where the page's boxes could wait: its tab shown in the window in use.
     bool canWait = true;
-    // A navigation the user asks for starts a new document's load.
-    bool newDocument = true;
     // The engine freezes the page when asked.
     bool freezes = true;
 
@@ -114,7 +112,6 @@ public:
                     ++navigations;
                     if (lastNavigation_ == PageBoxRules::Navigation::Reload)
                         reloadsOnARunningPage.push_back(page.active);
-                    rules.navigationRan(newDocument);
                     break;
                 case Step::DropLater:
                 case Step::RestLater:
@@ -184,9 +181,6 @@ void typed(PageOnRules& p) {
 }
 void reload(PageOnRules& p) {
     p.navigate(PageBoxRules::Navigation::Reload);
-}
-void inDocumentNext(PageOnRules& p) {
-    p.newDocument = false;
 }
 void loadStarted(PageOnRules& p) {
     p.rules.loadStarted();
@@ -312,15 +306,15 @@ TEST(PageBoxRulesTable, EventSequencesGiveTheirSteps) {
          "box DismissBox Navigate - - - - - DropLater Discard RestLater Navigate Activate RestLater",
          {.navigations = 2}},
         {"a fragment typed stays in the document: each later box shows",
-         {box, inDocumentNext, typed, inDocument, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox},
+         {box, typed, inDocument, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox},
          "box DismissBox Navigate box box box box box box",
          {.navigations = 1}},
         {"back to a pushed entry stays in the document: one navigation, each later box shows",
-         {box, inDocumentNext, typed, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox, later},
+         {box, typed, inDocument, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox, later},
          "box DismissBox Navigate box box box box box box",
          {.navigations = 1}},
         {"a navigation inside a document with no box shown changes nothing",
-         {inDocumentNext, typed, inDocument, box},
+         {typed, inDocument, box},
          "Navigate box",
          {.navigations = 1}},
         {"refused, a box shown is dismissed and every later one answered",

@@ -141,7 +141,37 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), qiv::test::patienceMs));
+        watchBoxes();
     }
+
+    // A page's box waits in a loop of its own, under whatever wait of the
+    // test's is on the stack: one that no step answers would hold the test
+    // for good. Past the patience bound it fails the test, and it and every
+    // later box is answered, every tab closed, so that each wait ends.
+    void watchBoxes() {
+        boxWatchdog.setInterval(500);
+        QObject::connect(&boxWatchdog, &QTimer::timeout, [this] {
+            QPointer<WebPageDialog> shown;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (auto* box : window->findChildren<WebPageDialog*>())
+                    if (box->isVisible() && !box->isAnswered()) shown = box;
+            if (shown != waitingBox) {
+                waitingBox = shown;
+                boxWaited.start();
+            }
+            if (!shown || (!boxWatchdogFired && boxWaited.elapsed() < patienceMs)) return;
+            if (!boxWatchdogFired) {
+                ADD_FAILURE() << "a box waited " << boxWaited.elapsed() / 1000 << " s with no one to answer it: "
+                              << shown->messageLabel()->text().left(80).toStdString();
+            }
+            boxWatchdogFired = true;
+            shown->dismiss();
+            giveUp();
+        });
+        boxWatchdog.start();
+    }
+    // Ends what could hold a box: every tab of every window of the test.
+    virtual void giveUp() { session.closeAllTabs(); }
 
     // Lets posted work (deferred deletes, queued focus) run.
     static void settle() {
@@ -264,6 +294,10 @@ protected:
     std::vector<QPointer<QWidget>> seenViews;
     // Before the session goes: the window hands its hosted view back first.
     std::unique_ptr<BrowserPageView> view;
+    QTimer boxWatchdog;
+    QPointer<WebPageDialog> waitingBox;
+    QElapsedTimer boxWaited;
+    bool boxWatchdogFired = false;
 };
 
 // The tests in four suites, each run in a process of its own: together, on a
@@ -953,8 +987,8 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
         {"slow boxes, back to the pushed entry", "/boxes/slow", Leave::PushedEntry},
         {"quick boxes, back to the pushed entry", "/boxes/quick", Leave::PushedEntry},
     };
-    // An entry before the page's own, where a second Back would go.
-    openLoaded("/one");
+    // A tab that stays while each case's tab comes and goes.
+    openLoaded("/quiet");
     const auto engine = [&] { return activeEnginePage()->enginePage(); };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -962,6 +996,8 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
         const QUrl pushed = server.url(std::string(test.path) + "?pushed");
         QUrl fragment = pushed;
         fragment.setFragment(QStringLiteral("typed"));
+        // An entry before the page's own, where a second Back would go.
+        openLoaded("/one");
         session.open(page, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         ASSERT_TRUE(activeLoaded(page));
         // The user clicks into the page: it pushes an entry and starts asking.
@@ -988,14 +1024,18 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
                 [&, later] {
                     if (later == 2) grab((std::string("page-box-in-document-") + std::to_string(&test - cases)).c_str());
                     QTest::mouseClick(shownBox()->acceptButton(), Qt::LeftButton);
+                    if (later < 4) return;
+                    EXPECT_EQ(engine()->url(), landed);
+                    EXPECT_EQ(engine()->history()->currentItemIndex(),
+                              test.leave == Leave::Fragment ? entry + 1 : entry - 1)
+                        << "one entry on, or one back";
+                    // The page asks on: its tab goes, and its next box with it.
+                    session.closeTab(*session.activeTabID());
                 });
         }
+        script.then("the case's tab closed", [&] { return !shownBox() && tabIDs().size() == 1; });
         ASSERT_TRUE(script.run(closeEverything()));
-        EXPECT_EQ(engine()->url(), landed);
         EXPECT_EQ(requestsFor(test.path), requested) << "no request for a navigation inside the document";
-        EXPECT_EQ(engine()->history()->currentItemIndex(),
-                  test.leave == Leave::Fragment ? entry + 1 : entry - 1)
-            << "one entry on, or one back";
     }
     session.closeAllTabs();
 }
@@ -1079,10 +1119,10 @@ protected:
 
     // A page looping on alert() in this window, loaded while another window
     // of ours is in use: its boxes, answered unseen, make a flood, and the
-    // page rests under its cover.
+    // page rests under its cover. The other window is made once a test.
     void pauseALoop(QPointer<WebTabEnginePage>& loud) {
         openLoaded("/one");
-        elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+        if (!elsewhere) elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
         ASSERT_TRUE(elsewhere->showActive());
         session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -1116,6 +1156,11 @@ protected:
         if (QTest::qWaitFor(quiet, patienceMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the loop still asks " << when << ": " << page.boxesAsked()
                                              << " boxes";
+    }
+
+    void giveUp() override {
+        WindowOverEnginePageBoxEndToEnd::giveUp();
+        if (elsewhere) elsewhere->session.closeAllTabs();
     }
 
     QTimer boxWatch;
