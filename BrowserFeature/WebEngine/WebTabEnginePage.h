@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/WebEngine/PageBoxFlood.h"
+#include "BrowserFeature/WebEngine/PageBoxRules.h"
 #include "BrowserFeature/WebEngine/PausedPageCover.h"
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
@@ -28,15 +28,11 @@ namespace qiv {
 // ours in use or, while the user is in another program, the one they left
 // (WebPageDialog::canWaitOver). Elsewhere it is answered at once as
 // cancelled (an alert returns, a confirm box is false, a prompt null), and a
-// waiting box gets that answer when its place goes. A page whose boxes come
-// unseen in a run (PageBoxFlood) gets no more boxes in that document and
-// rests, which ends its loop: a hidden one is discarded and reloads when
-// shown again; a shown one is paused under a cover (PausedPageCover) until
-// the user brings it back, or its tab is shown anew, and may then ask again.
-// The engine pauses a page only between its tasks, so one that still raises
-// boxes under the cover loops inside one task: it is discarded, the cover
-// kept, and comes back loaded anew. A navigation the user asks for goes
-// through navigate(), which lets such a document go first.
+// waiting box gets that answer when its place goes. What becomes of a page
+// that floods us with boxes, and of its boxes while the user leaves it, is
+// PageBoxRules' to say; this page does the engine's part: the box in its
+// loop, the pause under a cover (PausedPageCover), the discard. A navigation
+// the user asks for goes through navigate().
 // The engine's call is on the stack under the box's loop: an owner lets go of
 // the page through release(), never by deleting it.
 class WebTabEnginePage final : public QWebEnginePage {
@@ -73,18 +69,19 @@ public:
     // A navigation the user asked for (an address, a reload, back, forward),
     // started by `go`. Nothing of the old document may hold it: a document
     // that floods or rests is discarded before `go`; a box that waits is
-    // answered, and the document's later boxes at once until the new one
-    // commits or the navigation ends; should it flood meanwhile, it is
-    // discarded and `go` runs again.
-    void navigate(std::function<void(QWebEnginePage&)> go);
+    // answered, and, while a new document is on its way, the old one's later
+    // boxes at once until the new one commits or the navigation ends; should
+    // it flood meanwhile, it is discarded and `go` runs again.
+    void navigate(std::function<void(QWebEnginePage&)> go,
+                  PageBoxRules::Navigation navigation = PageBoxRules::Navigation::Other);
     // The box on screen, if any.
     WebPageDialog* box() const { return box_; }
     // The document raised boxes unseen in a run and gets no more.
-    bool isBoxFlood() const { return flood_.isFlood(); }
+    bool isBoxFlood() const { return rules_.isFlood(); }
     // The cover over a shown page paused as a flood, if any.
     PausedPageCover* pausedCover() const { return cover_; }
     // How many boxes the page's documents have asked for, answered or not.
-    int boxesAsked() const { return boxesAsked_; }
+    int boxesAsked() const { return rules_.boxesAsked(); }
 
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
@@ -101,30 +98,17 @@ protected:
 private:
     bool runBox(WebPageDialog::Kind kind, const QString& title, const QString& message, const QString& fieldText,
                 QString* typed);
-    void answeredUnseen();
-    void restIfFlooding();
-    void pause(QWidget* view);
-    void resume();
-    void dropDocumentLater();
-    void dropDocument();
-    void left();
+    PageBoxRules::Page facts() const;
+    // Does the rules' steps, in order, on the engine.
+    void apply(const PageBoxRules::Steps& steps);
+    void pause();
 
+    PageBoxRules rules_;
+    SecondsClock clock_;
     QPointer<WebPageDialog> box_;
     QPointer<PausedPageCover> cover_;
-    // The engine's call for a box is on the stack.
-    bool inBox_ = false;
-    bool boxesRefused_ = false;
-    bool released_ = false;
-    bool dropPending_ = false;
-    SecondsClock clock_;
-    PageBoxFlood flood_;
-    int boxesAsked_ = 0;
-    // Boxes asked for since the page was paused.
-    int boxesWhilePaused_ = 0;
-    // The user's navigation away from a document that showed a box, until
-    // the new one commits or the navigation ends.
-    std::function<void(QWebEnginePage&)> leaving_;
-    bool leavingStarted_ = false;
+    // The user's navigation last asked for.
+    std::function<void(QWebEnginePage&)> go_;
 };
 
 }  // namespace qiv

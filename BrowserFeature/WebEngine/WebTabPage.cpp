@@ -213,13 +213,16 @@ void WebTabPage::load(const QUrl& url) {
 }
 
 void WebTabPage::reload() {
-    if (enginePage_) enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Reload); });
+    if (enginePage_) {
+        enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Reload); },
+                              PageBoxRules::Navigation::Reload);
+    }
 }
 
 void WebTabPage::reloadBypassingCache() {
     if (enginePage_) {
-        enginePage_->navigate(
-            [](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::ReloadAndBypassCache); });
+        enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::ReloadAndBypassCache); },
+                              PageBoxRules::Navigation::Reload);
     }
 }
 

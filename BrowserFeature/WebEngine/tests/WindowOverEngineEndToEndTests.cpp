@@ -40,6 +40,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineFindTextResult>
+#include <QtWebEngineCore/QWebEngineHistory>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -66,6 +67,8 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
     ServerReply reply;
     reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     std::string body = "<h1>" + request.path + "</h1><p>网页 " + request.path + "</p>";
+    // A validator, for a reload to send a conditional request.
+    if (request.path == "/alerts") reply.headers.push_back({"ETag", "\"alerts\""});
     if (request.path == "/alerts")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "for (let i = 1; ; ++i) alert('第 ' + i + ' 次提示'); }, 50));</script>";
@@ -84,6 +87,13 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                 "const stars = '\u2b50\u2705\u231b'.repeat(1334);"
                 "const answers = [alert(stars), confirm(stars), prompt(stars, '')];"
                 "document.title = answers.map(String).join('|'); }, 50));</script>";
+    // Once clicked, the page pushes an entry and asks for a box every second,
+    // or every 300 ms.
+    if (request.path == "/boxes/slow" || request.path == "/boxes/quick")
+        body += "<script>let asked = 0; addEventListener('click', () => { if (asked) return; asked = 1;"
+                "history.pushState({}, '', location.pathname + '?pushed'); setInterval(() => alert('第 ' + asked++ + "
+                "' 个框'), " +
+                std::string(request.path == "/boxes/slow" ? "1000" : "300") + "); });</script>";
     if (request.path == "/late")
         body += "<script>addEventListener('load', () => setTimeout(() => {"
                 "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
@@ -136,7 +146,37 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), qiv::test::patienceMs));
+        watchBoxes();
     }
+
+    // A page's box waits in a loop of its own, under whatever wait of the
+    // test's is on the stack: one that no step answers would hold the test
+    // for good. Past the patience bound it fails the test, and it and every
+    // later box is answered, every tab closed, so that each wait ends.
+    void watchBoxes() {
+        boxWatchdog.setInterval(500);
+        QObject::connect(&boxWatchdog, &QTimer::timeout, [this] {
+            QPointer<WebPageDialog> shown;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (auto* box : window->findChildren<WebPageDialog*>())
+                    if (box->isVisible() && !box->isAnswered()) shown = box;
+            if (shown != waitingBox) {
+                waitingBox = shown;
+                boxWaited.start();
+            }
+            if (!shown || (!boxWatchdogFired && boxWaited.elapsed() < patienceMs)) return;
+            if (!boxWatchdogFired) {
+                ADD_FAILURE() << "a box waited " << boxWaited.elapsed() / 1000 << " s with no one to answer it: "
+                              << shown->messageLabel()->text().left(80).toStdString();
+            }
+            boxWatchdogFired = true;
+            shown->dismiss();
+            giveUp();
+        });
+        boxWatchdog.start();
+    }
+    // Ends what could hold a box: every tab of every window of the test.
+    virtual void giveUp() { session.closeAllTabs(); }
 
     // Lets posted work (deferred deletes, queued focus) run.
     static void settle() {
@@ -259,6 +299,10 @@ protected:
     std::vector<QPointer<QWidget>> seenViews;
     // Before the session goes: the window hands its hosted view back first.
     std::unique_ptr<BrowserPageView> view;
+    QTimer boxWatchdog;
+    QPointer<WebPageDialog> waitingBox;
+    QElapsedTimer boxWaited;
+    bool boxWatchdogFired = false;
 };
 
 // The tests in four suites, each run in a process of its own: together, on a
@@ -788,6 +832,20 @@ protected:
     std::function<void()> closeEverything() {
         return [this] { session.closeAllTabs(); };
     }
+    // The user types an address in the address field and presses Return.
+    void typeAddress(const QUrl& url) {
+        auto* address = view->toolbar()->omnibox()->field();
+        address->setFocus();
+        address->selectAll();
+        typeText(address, url.toString());
+        pressKey(Qt::Key_Return);
+    }
+    // How many requests for `path` the server had.
+    std::size_t requestsFor(const std::string& path) const {
+        const auto requests = server.requests();
+        return std::size_t(std::count_if(requests.begin(), requests.end(),
+                                         [&](const ReceivedRequest& request) { return request.path == path; }));
+    }
 };
 
 // A page that asks for one alert after another: each box is in its own tab,
@@ -970,6 +1028,74 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, BoxesOfThousandsOfEmojiShowAtOnceAndTake
     ASSERT_TRUE(script.run(closeEverything())) << pageTitle().toStdString();
 }
 
+// The user's navigation that stays in the page's document, while its box
+// shows: a fragment typed, or back to an entry the page pushed. The box is
+// answered, and each later box shows, whether they come slowly or quickly;
+// the fragment sends no request, and one Back goes back one entry.
+TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBoxesShown) {
+    enum class Leave { Fragment, PushedEntry };
+    const struct {
+        const char* name;
+        const char* path;
+        Leave leave;
+    } cases[] = {
+        {"slow boxes, a fragment typed", "/boxes/slow", Leave::Fragment},
+        {"quick boxes, a fragment typed", "/boxes/quick", Leave::Fragment},
+        {"slow boxes, back to the pushed entry", "/boxes/slow", Leave::PushedEntry},
+        {"quick boxes, back to the pushed entry", "/boxes/quick", Leave::PushedEntry},
+    };
+    // A tab that stays while each case's tab comes and goes.
+    openLoaded("/quiet");
+    const auto engine = [&] { return activeEnginePage()->enginePage(); };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QUrl page = server.url(test.path);
+        const QUrl pushed = server.url(std::string(test.path) + "?pushed");
+        QUrl fragment = pushed;
+        fragment.setFragment(QStringLiteral("typed"));
+        // An entry before the page's own, where a second Back would go.
+        openLoaded("/one");
+        session.open(page, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+        ASSERT_TRUE(activeLoaded(page));
+        // The user clicks into the page: it pushes an entry and starts asking.
+        QTest::mouseClick(session.activePage()->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine()->url() == pushed; }, patienceMs));
+        const int entry = engine()->history()->currentItemIndex();
+        const std::size_t requested = requestsFor(test.path);
+        const QUrl landed = test.leave == Leave::Fragment ? fragment : page;
+        BoxScript script;
+        script.then(
+            "the first box", [&] { return boxSays(QStringLiteral("第 1 个框")); },
+            [&] {
+                if (test.leave == Leave::Fragment) {
+                    typeAddress(fragment);
+                } else {
+                    session.goBack();
+                }
+            });
+        script.then("the navigation inside the page", [&] { return engine()->url() == landed; });
+        for (int later = 2; later <= 4; ++later) {
+            script.then(
+                "box " + std::to_string(later) + " shows",
+                [&, later] { return boxSays(QStringLiteral("第 %1 个框").arg(later)); },
+                [&, later] {
+                    if (later == 2) grab((std::string("page-box-in-document-") + std::to_string(&test - cases)).c_str());
+                    QTest::mouseClick(shownBox()->acceptButton(), Qt::LeftButton);
+                    if (later < 4) return;
+                    EXPECT_EQ(engine()->url(), landed);
+                    EXPECT_EQ(engine()->history()->currentItemIndex(),
+                              test.leave == Leave::Fragment ? entry + 1 : entry - 1)
+                        << "one entry on, or one back";
+                    // The page asks on: its tab goes, and its next box with it.
+                    session.closeTab(*session.activeTabID());
+                });
+        }
+        script.then("the case's tab closed", [&] { return !shownBox() && tabIDs().size() == 1; });
+        ASSERT_TRUE(script.run(closeEverything()));
+        EXPECT_EQ(requestsFor(test.path), requested) << "no request for a navigation inside the document";
+    }
+    session.closeAllTabs();
+}
 
 // Closing the window answers its box as cancelled; the page goes on.
 TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled) {
@@ -1050,10 +1176,10 @@ protected:
 
     // A page looping on alert() in this window, loaded while another window
     // of ours is in use: its boxes, answered unseen, make a flood, and the
-    // page rests under its cover.
+    // page rests under its cover. The other window is made once a test.
     void pauseALoop(QPointer<WebTabEnginePage>& loud) {
         openLoaded("/one");
-        elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+        if (!elsewhere) elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
         ASSERT_TRUE(elsewhere->showActive());
         session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -1087,6 +1213,11 @@ protected:
         if (QTest::qWaitFor(quiet, patienceMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the loop still asks " << when << ": " << page.boxesAsked()
                                              << " boxes";
+    }
+
+    void giveUp() override {
+        WindowOverEnginePageBoxEndToEnd::giveUp();
+        if (elsewhere) elsewhere->session.closeAllTabs();
     }
 
     QTimer boxWatch;
@@ -1354,6 +1485,7 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
             session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         }
         const QUrl away = server.url("/two");
+        std::size_t requested = 0;
         BoxScript script;
         script
             .then(
@@ -1365,15 +1497,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                 },
                 [&] {
                     switch (test.leave) {
-                        case Leave::TypedAddress: {
-                            auto* address = view->toolbar()->omnibox()->field();
-                            address->setFocus();
-                            address->selectAll();
-                            typeText(address, away.toString());
-                            pressKey(Qt::Key_Return);
+                        case Leave::TypedAddress: typeAddress(away); break;
+                        case Leave::Reload:
+                            requested = requestsFor("/alerts");
+                            session.reload();
                             break;
-                        }
-                        case Leave::Reload: session.reload(); break;
                         case Leave::Back: session.goBack(); break;
                     }
                 })
@@ -1399,6 +1527,8 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                 [&] {
                     EXPECT_EQ(loud->pausedCover(), nullptr);
                     EXPECT_EQ(loud->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+                    // Reloaded as anywhere: the server is asked again, not the cache.
+                    if (test.leave == Leave::Reload) EXPECT_GT(requestsFor("/alerts"), requested);
                     if (test.leave != Leave::Reload) {
                         EXPECT_EQ(shownBox(), nullptr);
                         EXPECT_TRUE(loopStops(*loud, "the page left"));
