@@ -36,6 +36,9 @@ public:
 
     // A navigation that counts as the user's: if it does not commit, its end is reported.
     virtual void load(const QUrl& url) = 0;
+    // A page made ahead of its first load starts what that load needs (the
+    // engine's content process) now, so that a quick typist does not wait for it.
+    virtual void readyFirstLoad() {}
     virtual void reload() = 0;
     // Fetches the page and what it loads again, past the cache; a plain reload where the engine has no such thing.
     virtual void reloadBypassingCache() { reload(); }

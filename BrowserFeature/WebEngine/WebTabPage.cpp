@@ -212,6 +212,13 @@ void WebTabPage::load(const QUrl& url) {
     scheduleWatchdog();
 }
 
+void WebTabPage::readyFirstLoad() {
+    // The engine starts a page's content process only when the page is first
+    // used; an empty script in the application's world is such a use, seen by
+    // no document. The first navigation then reuses that process.
+    if (enginePage_) enginePage_->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+}
+
 void WebTabPage::reload() {
     if (enginePage_) {
         enginePage_->navigate([](QWebEnginePage& page) { page.triggerAction(QWebEnginePage::Reload); },

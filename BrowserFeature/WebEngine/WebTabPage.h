@@ -73,6 +73,7 @@ public:
     QWidget* view() const override { return webView_.get(); }
 
     void load(const QUrl& url) override;
+    void readyFirstLoad() override;
     void reload() override;
     void reloadBypassingCache() override;
     void stopLoading() override;

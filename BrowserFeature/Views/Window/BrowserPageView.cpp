@@ -248,6 +248,10 @@ void BrowserPageView::coverPreparedPage() {
     const bool wasActive = top->isActiveWindow();
     wanted->show();
     if (wasActive && !top->isActiveWindow()) top->activateWindow();
+    // Its content process starts now, not at Return. Only here: in a window
+    // not yet composing the engine's drawing, the engine's view joining it
+    // would make the native window anew while the user types.
+    if (BrowserWebPage* prepared = session_.preparedPage()) prepared->readyFirstLoad();
 }
 
 void BrowserPageView::placeBody() {

@@ -41,6 +41,7 @@
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineFindTextResult>
 #include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -427,6 +428,15 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
         expectOnlyTheActiveViewHosted(path);
     };
 
+    // The page made ahead and shown under the parts has its content process
+    // before Return, and the typed address loads in that process.
+    const auto contentProcessOf = [&](QWidget* pageView) {
+        auto* engineView = qobject_cast<QWebEngineView*>(pageView);
+        if (!engineView) return qint64(0);
+        static_cast<void>(QTest::qWaitFor([&] { return engineView->page()->renderProcessPid() != 0; }, patienceMs));
+        return engineView->page()->renderProcessPid();
+    };
+
     clickIntoField();
     QWidget* first = view->coveredPageView();
     ASSERT_NE(first, nullptr) << "the blank tab's page is made";
@@ -448,6 +458,8 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
     auto* made = qobject_cast<QivWebView*>(view->coveredPageView());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isVisible()) << "shown, under the parts";
+    const qint64 madeProcess = contentProcessOf(made);
+    EXPECT_NE(madeProcess, 0) << "its content process starts before Return";
     // The engine's own view in it is made once the view is shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return made->focusProxy() != nullptr; }, patienceMs));
     settle();
@@ -470,6 +482,7 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
     expectOnlyTheActiveViewHosted("the typed address");
     EXPECT_EQ(session.activePage()->view(), made) << "the page made ahead";
     EXPECT_EQ(view->coveredPageView(), nullptr);
+    EXPECT_EQ(contentProcessOf(made), madeProcess) << "the address loads in the process started ahead";
     const QImage shown = screenOf(*view, QStringLiteral("window-engine-typed-page-") + name);
     EXPECT_GT(largestDifference(shown.copy(below), before.copy(below)), 2) << "the page shows";
 }

@@ -1,5 +1,8 @@
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
 #include "ShellFeature/State/ShellState.h"
@@ -60,6 +63,58 @@ public:
         EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
     }
 
+    // Keys typed as a quick typist types them, from the X server.
+    void type(const QString& text) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}),
+                  0)
+            << text.toStdString();
+    }
+
+    // The main window over the shell, with the browser shown and active.
+    struct MainWindowParts {
+        QWidget window;
+        std::unique_ptr<ShellCommands> commands;
+    };
+    std::unique_ptr<MainWindowParts> showMainWindow() {
+        ShellState& shell = container->shell();
+        auto parts = std::make_unique<MainWindowParts>();
+        parts->window.resize(1280, 800);
+        auto* main = new MainShellView(shell, container->appVersion(), container->pageBuilder(), &parts->window);
+        main->setGeometry(0, 0, 1280, 800);
+        parts->commands = std::make_unique<ShellCommands>(
+            shell, parts->window,
+            ShellCommands::Application{.hide = [] {},
+                                       .quit = [] {},
+                                       .showMainWindow = [] {},
+                                       .keyWindow = [] { return QApplication::activeWindow(); }});
+        shell.select(SidebarDestination::Browser);
+        container->browser().setVisible(true);
+        parts->window.show();
+        return parts;
+    }
+
+    // The field with the keyboard, once it holds `text`.
+    ::testing::AssertionResult fieldHolds(const QString& text) {
+        const auto holds = [&] {
+            const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return field && field->text() == text;
+        };
+        if (QTest::qWaitFor(holds, patienceMs)) return ::testing::AssertionSuccess();
+        const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return ::testing::AssertionFailure() << "the field with the keyboard holds "
+                                             << (field ? field->text().toStdString() : std::string("(no field)"));
+    }
+
+    // The session's active tab has committed `url` and finished loading it.
+    static ::testing::AssertionResult loaded(BrowserSession& session, const QUrl& url) {
+        const auto done = [&] {
+            const auto runtime = session.activeRuntime();
+            return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
+        };
+        if (QTest::qWaitFor(done, patienceMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the active tab did not load " << url.toString().toStdString();
+    }
+
     QString xdotool;
     LocalHTTPServer server;
 };
@@ -107,6 +162,51 @@ TEST_F(ShellKeysEndToEnd, ZoomKeysActOnThePageAndFromTheAddressField) {
         QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs));
     expectZoomKeysWork(browser, "address field");
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the field keeps the focus";
+}
+
+// An address typed at once after Ctrl+T, and at once into a new incognito
+// window, reaches the field whole, and Return loads it: no key is lost while
+// the page and the window are made ahead.
+TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheFieldAndTheAddressLoads) {
+    build();
+    for (const char* path : {"/tab", "/incognito"}) {
+        server.on("GET", path, [](const ReceivedRequest&) {
+            ServerReply reply;
+            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            reply.body = "<html><head><title>输入</title></head><body><h1>输入的地址</h1></body></html>";
+            return reply;
+        });
+    }
+    const auto parts = showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
+    parts->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parts->window, qiv::test::patienceMs));
+    BrowserSession& browser = container->browser();
+
+    const QString tabAddress = server.url("/tab").toString();
+    press("ctrl+t");
+    type(tabAddress);
+    EXPECT_TRUE(fieldHolds(tabAddress)) << "after Ctrl+T";
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("shell-keys-typed-after-new-tab")).isNull());
+    press("Return");
+    EXPECT_TRUE(loaded(browser, server.url("/tab")));
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("shell-keys-new-tab-loaded")).isNull());
+
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    press("ctrl+shift+n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incognito.window() && incognito.window()->isActiveWindow(); }, patienceMs))
+        << "the incognito window takes the keyboard";
+    const QString incognitoAddress = server.url("/incognito").toString();
+    type(incognitoAddress);
+    EXPECT_TRUE(fieldHolds(incognitoAddress)) << "in the new incognito window";
+    EXPECT_TRUE(incognito.window()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(showAndGrab(*incognito.window(), QStringLiteral("shell-keys-typed-in-incognito")).isNull());
+    press("Return");
+    ASSERT_NE(incognito.session(), nullptr);
+    EXPECT_TRUE(loaded(*incognito.session(), server.url("/incognito")));
+    EXPECT_FALSE(showAndGrab(*incognito.window(), QStringLiteral("shell-keys-incognito-loaded")).isNull());
+    EXPECT_EQ(browser.activeRuntime().committedURL, server.url("/tab")) << "the main window kept its page";
+    incognito.close();
 }
 
 }  // namespace
