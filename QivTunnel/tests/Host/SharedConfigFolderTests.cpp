@@ -42,7 +42,7 @@ SharedTunnelConfig sampleConfig() {
 
 // A directory holding what the application's store writes, for `owner`.
 struct SharedDirectory {
-    TemporaryFolder temporary;
+    TemporaryFolder temporary{TemporaryFolder::Reach::EveryUser};
     fs::path directory = temporary.path() / "shared";
     fs::path folder = directory / SharedTunnelConfigStore::subdirectory;
     fs::path file = folder / SharedTunnelConfigStore::fileName;
@@ -163,7 +163,7 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
 // missing directory gets: the user learns nothing of what only root could
 // look into. The same layouts within reach get their own answers.
 TEST(SharedConfigFolder, FoldersOutOfTheUsersReachAllGetOneAnswer) {
-    TemporaryFolder temporary;
+    TemporaryFolder temporary{TemporaryFolder::Reach::EveryUser};
     ::chmod(temporary.path().c_str(), 0755);
     const std::string nowhere = refusalOf(temporary.path() / "nowhere" / "shared", otherUser);
     ASSERT_NE(nowhere.find("目录不存在"), std::string::npos) << nowhere;

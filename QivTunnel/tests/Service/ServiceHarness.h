@@ -164,7 +164,7 @@ public:
         return fields;
     }
 
-    TemporaryFolder temp;
+    TemporaryFolder temp{TemporaryFolder::Reach::EveryUser};
     ManualClock clock;
     ScriptedTunnelRunner runner;
     std::optional<uid_t> actAs;
