@@ -199,8 +199,10 @@ function(qiv_add_module_tests module)
          "set(QIV_TESTS_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
          "set(QIV_TESTS_LAUNCHER [==[${launcher}]==])\n"
          "set(QIV_TESTS_CASE_SUITES [==[${ARG_CASE_SUITES}]==])\n"
-         # A case run alone: one that hangs is ended after five minutes.
-         "set(QIV_TESTS_CASE_TIMEOUT 300)\n"
+         # A case run alone: one that hangs is ended after seven minutes, three
+         # times what the slowest (the looping-page table) takes on two busy
+         # processors under the sanitizers.
+         "set(QIV_TESTS_CASE_TIMEOUT 420)\n"
          "set(QIV_TESTS_SETTINGS [==[${include_file}]==])\n"
          "include([==[${PROJECT_SOURCE_DIR}/cmake/QivTestSuites.cmake]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
