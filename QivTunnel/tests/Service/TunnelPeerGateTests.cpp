@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -141,7 +142,7 @@ TEST(TunnelPeerGateTest, ADeletedExecutableIsAskedToRestart) {
 
 TEST(TunnelPeerGateTest, AnotherUsersProcessIsAdmittedAsThatUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to change user";
-    test::TemporaryFolder temp;
+    test::TemporaryFolder temp(test::TemporaryFolder::Reach::EveryUser);
     ASSERT_TRUE(temp.valid());
     ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     const fs::path path = temp.path() / "manage.sock";
@@ -161,6 +162,14 @@ TEST(TunnelPeerGateTest, AnotherUsersProcessIsAdmittedAsThatUser) {
         char byte = 0;
         (void)::read(fd, &byte, 1);
         ::_exit(0);
+    }
+    // A child that cannot connect must fail the test, not leave accept() waiting.
+    pollfd incoming{listener, POLLIN, 0};
+    if (::poll(&incoming, 1, 60'000) != 1) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(listener);
+        FAIL() << "the other user's process never connected";
     }
     const int accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
