@@ -27,9 +27,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-
-#include <algorithm>
-#include <cmath>
+#include <QtWidgets/QStackedLayout>
 
 namespace qiv {
 
@@ -39,32 +37,28 @@ using Texts = AuthorizationGuideTexts;
 using Metrics = AuthorizationGuideMetrics;
 
 constexpr int minimumGap = 12;
-// The width of the page column's texts.
-constexpr int textWidth = Metrics::windowSize.width() - Metrics::stepsWidth - 2 * Metrics::contentInset;
 
-// The texts below the buttons: as high as they are where the window has the
-// room, else no lower than two lines and scrolling, so that nothing above
-// them is cut.
+// The answers the user asked for, in the picture's place: centred there as
+// the picture is, and scrolling only when they say more than it holds.
 class GuideTextsScroll final : public QScrollArea {
 public:
-    GuideTextsScroll(QWidget* texts, QWidget* parent) : QScrollArea(parent), texts_(texts) {
+    GuideTextsScroll(QWidget* texts, QWidget* parent) : QScrollArea(parent) {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         viewport()->setAutoFillBackground(false);
-        setWidget(texts);
+        auto* centred = new QWidget;
+        auto* column = new QVBoxLayout(centred);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        column->addWidget(texts);
+        column->addStretch(1);
+        setWidget(centred);
+        // On the page's own colour (taking the widget turned its filling on).
+        centred->setAutoFillBackground(false);
         texts->setAutoFillBackground(false);
     }
-
-    QSize sizeHint() const override { return {textWidth, texts_->heightForWidth(textWidth)}; }
-    QSize minimumSizeHint() const override {
-        return {0, std::min(sizeHint().height(), int(std::ceil(2 * QivTypography::micro.lineHeight)))};
-    }
-
-private:
-    QWidget* texts_;
 };
 
 // Words the line breaking must keep whole: the tunnel program's name breaks
@@ -363,26 +357,18 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
     subtitle_ = label({}, QivTypography::caption, QivColors::Text::secondary, content, Qt::AlignCenter, true);
     column->addWidget(title_);
     column->addWidget(subtitle_);
-    column->addItem(gaps_[0] = new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    illustrationSlot_ = new QWidget(content);
+    column->addItem(new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // The picture's place: the picture, or the answers the user asked for
+    // (the note of a reveal nobody answered, the explanation of "why"). They
+    // take its place rather than room of their own, so that nothing on the
+    // page moves when they come or go.
+    auto* picturePlace = new QWidget(content);
+    picturePlace->setFixedHeight(Metrics::illustrationSize.height());
+    picturePlace_ = new QStackedLayout(picturePlace);
+    illustrationSlot_ = new QWidget(picturePlace);
     auto* slotLayout = new QHBoxLayout(illustrationSlot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(illustrationSlot_, 0, Qt::AlignHCenter);
-    hint_ = label({}, QivTypography::micro, QivColors::Text::tertiary, content, Qt::AlignCenter, true);
-    hint_->setObjectName(QStringLiteral("vpn.guide.hint"));
-    column->addWidget(hint_);
-    column->addItem(gaps_[1] = new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    actions_ = new QWidget(content);
-    auto* actionsLayout = new QVBoxLayout(actions_);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(8);
-    column->addWidget(actions_, 0, Qt::AlignHCenter);
-    why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), QivButtonStyle::link(QivColors::Brand::focus),
-                         content);
-    connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
-    column->addWidget(why_, 0, Qt::AlignHCenter);
-    // The note of a reveal nobody answered and the explanation, under the
-    // buttons and the link, in one area that scrolls when the window is short.
+    picturePlace_->addWidget(illustrationSlot_);
     auto* texts = new QWidget;
     auto* textsColumn = new QVBoxLayout(texts);
     textsColumn->setContentsMargins(0, 0, 0, 0);
@@ -397,10 +383,27 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
                      texts, Qt::AlignCenter, true);
     whyText_->hide();
     textsColumn->addWidget(whyText_);
-    texts_ = new GuideTextsScroll(texts, content);
+    texts_ = new GuideTextsScroll(texts, picturePlace);
     texts_->setObjectName(QStringLiteral("vpn.guide.texts"));
-    texts_->hide();
-    column->addWidget(texts_);
+    picturePlace_->addWidget(texts_);
+    column->addWidget(picturePlace);
+    hint_ = label({}, QivTypography::micro, QivColors::Text::tertiary, content, Qt::AlignCenter, true);
+    hint_->setObjectName(QStringLiteral("vpn.guide.hint"));
+    // Standing in for it, the note keeps its line.
+    QSizePolicy hintPolicy = hint_->sizePolicy();
+    hintPolicy.setRetainSizeWhenHidden(true);
+    hint_->setSizePolicy(hintPolicy);
+    column->addWidget(hint_);
+    column->addItem(new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    actions_ = new QWidget(content);
+    auto* actionsLayout = new QVBoxLayout(actions_);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(8);
+    column->addWidget(actions_, 0, Qt::AlignHCenter);
+    why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), QivButtonStyle::link(QivColors::Brand::focus),
+                         content);
+    connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
+    column->addWidget(why_, 0, Qt::AlignHCenter);
     root->addWidget(content, 1);
 
     // Return and Escape stand for the page's two buttons.
@@ -458,15 +461,8 @@ void AuthorizationGuideWindowView::setShowsRevealNote(bool shows) {
 }
 
 void AuthorizationGuideWindowView::fitTexts() {
-    // The texts need the room of the two gaps; the picture keeps its size,
-    // and what still does not fit scrolls.
     const bool shown = !whyText_->isHidden() || !revealNote_->isHidden();
-    for (QSpacerItem* gap : gaps_)
-        gap->changeSize(0, shown ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    texts_->setVisible(shown);
-    texts_->widget()->updateGeometry();
-    texts_->updateGeometry();
-    layout()->invalidate();
+    picturePlace_->setCurrentWidget(shown ? static_cast<QWidget*>(texts_) : illustrationSlot_);
 }
 
 void AuthorizationGuideWindowView::follow() {

@@ -6,7 +6,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,7 +15,7 @@ class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QShortcut;
-class QSpacerItem;
+class QStackedLayout;
 
 namespace qiv {
 
@@ -24,7 +23,8 @@ class VPNConnectionModel;
 
 // The content of the authorization guide's own window, 900 × 600: the
 // numbered steps on the left and, on the right, the page's title,
-// explanation, picture, hint and buttons, then the "why" link. Everything
+// explanation, picture, hint and buttons, then the "why" link. The answers
+// the user asks for take the picture's place, so nothing moves. Everything
 // comes from the model and follows it; only `showsWhy` is the view's. Return
 // presses the page's primary button and Escape its secondary one (none while
 // a waiting row stands in for the primary). Main thread.
@@ -55,11 +55,11 @@ public:
     QString whyText() const;
     std::vector<QWidget*> stepRows() const;
     QWidget* illustration() const { return illustration_; }
-    // The note shown when no file manager answered the reveal (in place of
-    // the hint); hidden until then.
+    // The note shown when no file manager answered the reveal (standing in
+    // for the hint, in the picture's place); hidden until then.
     QLabel* revealNote() const { return revealNote_; }
-    // The area of the note and the explanation under the "why" link: it
-    // scrolls where the window lacks the room for all they say.
+    // The area of the note and the explanation: in the picture's place while
+    // either is shown; it scrolls only when they say more than it holds.
     QScrollArea* textsArea() const { return texts_; }
 
 protected:
@@ -94,7 +94,7 @@ private:
     QLabel* whyText_ = nullptr;
     QLabel* revealNote_ = nullptr;
     QScrollArea* texts_ = nullptr;
-    std::array<QSpacerItem*, 2> gaps_{};
+    QStackedLayout* picturePlace_ = nullptr;
 };
 
 }  // namespace qiv

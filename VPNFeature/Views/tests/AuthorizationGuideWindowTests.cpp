@@ -349,68 +349,89 @@ TEST_F(GuideWindow, ARevealNobodyAnswersSaysWhereTheProgramIs) {
     }
 }
 
-// The note of a reveal nobody answered and the explanation of "why" come
-// below the buttons: the picture above keeps its whole card, nothing overlaps,
-// and what the window has no room for scrolls in its area.
-TEST_F(GuideWindow, TheNoteAndTheExplanationLeaveThePictureWhole) {
+// The answers the user asks for, the note of a reveal nobody answered and
+// the explanation of "why", take the picture's place: nothing on the page
+// moves when they come or go, and all they say shows whole.
+TEST_F(GuideWindow, TheNoteAndTheExplanationTakeThePicturesPlaceAndMoveNothing) {
+    enum class Click { Reveal, Why };
     const struct {
         const char* name;
-        bool note;
-        bool why;
-    } cases[] = {{"note", true, false}, {"why", false, true}, {"note-and-why", true, true}};
+        Page page;
+        bool waiting;
+        std::vector<Click> clicks;
+    } cases[] = {
+        {"reveal-why-why", Page::MoveToApplications, false, {Click::Reveal, Click::Why, Click::Why}},
+        {"why-reveal-why", Page::MoveToApplications, false, {Click::Why, Click::Reveal, Click::Why}},
+        {"tunnel-program-why-why", Page::TunnelProgram, false, {Click::Why, Click::Why}},
+        {"vpn-configuration-waiting-why-why", Page::VpnConfiguration, true, {Click::Why, Click::Why}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        raiseGuide(Page::MoveToApplications, false);
+        raiseGuide(c.page, c.waiting);
         AuthorizationGuideWindowView view(model->connection(), [](std::function<void()> unanswered) {
             QTimer::singleShot(0, QCoreApplication::instance(), std::move(unanswered));
         });
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
-        if (c.note) {
-            QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
-            settle();
-            ASSERT_TRUE(view.revealNote()->isVisible());
-        }
-        if (c.why) {
-            QTest::mouseClick(view.whyButton(), Qt::LeftButton);
-            settle();
-            ASSERT_TRUE(view.showsWhy());
-        }
-        settle();
-        ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-texts-") + QLatin1String(c.name)).isNull());
+        ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-answers-") + QLatin1String(c.name) +
+                                           QStringLiteral("-0"))
+                         .isNull());
         const auto inView = [&](const QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+        QLabel* hint = view.findChild<QLabel*>(QStringLiteral("vpn.guide.hint"));
+        ASSERT_NE(hint, nullptr);
+        QWidget* const picturePlace = view.illustration()->parentWidget()->parentWidget();
+        std::vector<QWidget*> page = {view.findChild<QLabel*>(QStringLiteral("vpn.guide.title")), picturePlace,
+                                      hint, view.secondaryButton(), view.whyButton()};
+        page.push_back(view.primaryButton() ? static_cast<QWidget*>(view.primaryButton()) : view.waitingRow());
+        std::vector<QRect> before;
+        for (const QWidget* part : page) before.push_back(inView(part));
         const QRect picture = inView(view.illustration());
         EXPECT_EQ(picture.size(), QSize(270, 235));
         EXPECT_TRUE(view.rect().contains(picture));
-        // Every part of the page column in sight, whole and on its own.
-        std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("picture"), picture}};
-        for (QLabel* label : view.findChildren<QLabel*>()) {
-            if (label->isVisible() && (label->objectName() == QStringLiteral("vpn.guide.title") ||
-                                       label->objectName() == QStringLiteral("vpn.guide.hint")))
-                parts.emplace_back(label->objectName(), inView(label));
+
+        bool note = false;
+        bool why = false;
+        for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.clicks[i] == Click::Reveal) {
+                QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+                note = true;
+            } else {
+                QTest::mouseClick(view.whyButton(), Qt::LeftButton);
+                why = !why;
+            }
+            settle();
+            ASSERT_FALSE(showAndGrab(view, QStringLiteral("guide-window-answers-") + QLatin1String(c.name) +
+                                               QLatin1Char('-') + QString::number(i + 1))
+                             .isNull());
+            EXPECT_EQ(view.revealNote()->isVisible(), note);
+            EXPECT_EQ(view.whyText().isEmpty(), !why);
+            // Everything on the page stands where it stood.
+            for (std::size_t p = 0; p < page.size(); ++p)
+                EXPECT_EQ(inView(page[p]), before[p]) << page[p]->objectName().toStdString() << " "
+                                                       << page[p]->metaObject()->className();
+            // The note stands in for the hint, in the picture's place.
+            EXPECT_EQ(hint->isVisible(), !note);
+            const bool answers = note || why;
+            EXPECT_EQ(view.illustration()->isVisible(), !answers);
+            EXPECT_EQ(view.textsArea()->isVisible(), answers);
+            if (!answers) {
+                EXPECT_EQ(inView(view.illustration()), picture);
+                continue;
+            }
+            const QScrollArea* area = view.textsArea();
+            EXPECT_EQ(inView(area), before[1]);
+            // Whole, without scrolling, each text in sight and clear of the other.
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+            const QRect sight = inView(area->viewport());
+            QRect last;
+            for (QLabel* text : area->findChildren<QLabel*>()) {
+                if (!text->isVisible()) continue;
+                const QRect shown = inView(text);
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+                EXPECT_TRUE(sight.contains(shown));
+                EXPECT_FALSE(shown.intersects(last));
+                last = shown;
+            }
         }
-        // The note stands in for the hint.
-        EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("vpn.guide.hint"))->isVisible(), !c.note);
-        ASSERT_TRUE(view.textsArea()->isVisible());
-        for (QWidget* part :
-             {static_cast<QWidget*>(view.primaryButton()), static_cast<QWidget*>(view.secondaryButton()),
-              static_cast<QWidget*>(view.whyButton()), static_cast<QWidget*>(view.textsArea())})
-            parts.emplace_back(part->objectName() + part->metaObject()->className(), inView(part));
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_TRUE(view.rect().contains(parts[i].second)) << parts[i].first.toStdString();
-            for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(parts[i].second.intersects(parts[j].second))
-                    << parts[i].first.toStdString() << " overlaps " << parts[j].first.toStdString();
-        }
-        // The texts whole in their area, or all of them within its scrolling,
-        // at least two lines in sight.
-        const QScrollArea* area = view.textsArea();
-        const QWidget* texts = area->widget();
-        EXPECT_GE(texts->height(), texts->heightForWidth(texts->width()));
-        EXPECT_GE(area->viewport()->height(), std::min(texts->height(), int(2 * QivTypography::micro.lineHeight)));
-        EXPECT_EQ(area->viewport()->height() + area->verticalScrollBar()->maximum(), texts->height());
-        EXPECT_EQ(view.revealNote()->isVisible(), c.note);
-        EXPECT_EQ(view.whyText().isEmpty(), !c.why);
         model.reset();
     }
 }
