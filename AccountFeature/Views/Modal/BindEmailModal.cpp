@@ -52,6 +52,11 @@ BindEmailModal::BindEmailModal(EmailBindingForm& form, const AccountCenterHooks&
         QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
     connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
     code_->setTrailing(sendCode_);
+    // Whether a code is needed is learnt after the sheet opens: its field
+    // keeps its place either way, so that coming or going it moves nothing.
+    QSizePolicy codePolicy = code_->sizePolicy();
+    codePolicy.setRetainSizeWhenHidden(true);
+    code_->setSizePolicy(codePolicy);
     AccountModalForm::keepErrorLines({email_, confirm_, code_});
 
     rule_ =

@@ -656,6 +656,27 @@ TEST_F(AccountModalOverlayTest, AnErrorOrNoticeThatComesOrGoesMovesNoFieldOrButt
         std::function<std::vector<QWidget*>()> aimedAt;  // the submit button last
         std::function<std::size_t()> submits;
     };
+    const auto bindSheet = [this] {
+        BindEmailModal* d = overlay->bindEmailModal();
+        return std::vector<QWidget*>{d->emailField(), d->passwordField(), d->confirmPasswordField(),
+                                     d->cancelButton(), d->submitButton()};
+    };
+    // The bind sheet open and filled in while the settings, saying whether a
+    // code is needed, answer 5 s later.
+    std::shared_ptr<test::Launched<bool>> opening;
+    const auto openBindingAnsweredLater = [this, &opening](bool codeRequired) {
+        config.fetched = AppConfig::resolved(
+            {{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(codeRequired)}}, std::nullopt, 0);
+        config.clock = &clock;
+        config.refreshDelay = 5s;
+        opening = test::launch(test::completion(model->binding().start()));
+        settle();
+        BindEmailModal* d = overlay->bindEmailModal();
+        ASSERT_NE(d, nullptr);
+        type(d->emailField(), QStringLiteral("new@example.com"));
+        type(d->passwordField(), QStringLiteral("NewPass123"));
+        type(d->confirmPasswordField(), QStringLiteral("NewPass123"));
+    };
     const std::vector<Case> cases = {
         {"password-current-wrong",
          [&] {
@@ -706,6 +727,31 @@ TEST_F(AccountModalOverlayTest, AnErrorOrNoticeThatComesOrGoesMovesNoFieldOrButt
                                           d->cancelButton(), d->submitButton()};
          },
          [this] { return account.binds.size(); }},
+        // Whether a code is needed is learnt after the sheet opens.
+        {"bind-email-code-field-comes",
+         [&] {
+             start();
+             openBindingAnsweredLater(true);
+             ASSERT_FALSE(overlay->bindEmailModal()->codeField()->isVisible());
+         },
+         [this] { clock.advance(5s); }, [this] { return overlay->bindEmailModal()->codeField()->isVisible(); },
+         bindSheet,
+         // A submit without the code is answered by the code's error.
+         [this] { return account.binds.size() + (model->binding().state().codeError ? 1 : 0); }},
+        {"bind-email-code-field-goes",
+         [&] {
+             config.refreshDelay = 0s;
+             start();
+             config.fetched = AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}},
+                                                  std::nullopt, 0);
+             test::runTask(model->binding().start());
+             model->binding().dismiss();
+             settle();
+             openBindingAnsweredLater(false);
+             ASSERT_TRUE(overlay->bindEmailModal()->codeField()->isVisible());
+         },
+         [this] { clock.advance(5s); }, [this] { return !overlay->bindEmailModal()->codeField()->isVisible(); },
+         bindSheet, [this] { return account.binds.size(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
