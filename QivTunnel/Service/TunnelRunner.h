@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include <qcoro/task.h>
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <nlohmann/json.hpp>
 
