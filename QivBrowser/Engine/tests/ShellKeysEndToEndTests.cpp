@@ -3,6 +3,7 @@
 #include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
+#include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Views/QivModalLayer.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
@@ -36,12 +37,9 @@ public:
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         server.on("GET", "/page", [](const ReceivedRequest&) {
-            ServerReply reply;
-            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body =
+            return htmlReply(
                 "<html><head><title>缩放</title></head><body><h1>缩放页面</h1>"
-                "<p>Ctrl+= Ctrl++ Ctrl+- Ctrl+0</p></body></html>";
-            return reply;
+                "<p>Ctrl+= Ctrl++ Ctrl+- Ctrl+0</p></body></html>");
         });
     }
 
@@ -176,10 +174,7 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
     build();
     for (const char* path : {"/tab", "/incognito"}) {
         server.on("GET", path, [](const ReceivedRequest&) {
-            ServerReply reply;
-            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body = "<html><head><title>输入</title></head><body><h1>输入的地址</h1></body></html>";
-            return reply;
+            return htmlReply("<html><head><title>输入</title></head><body><h1>输入的地址</h1></body></html>");
         });
     }
     const auto parts = showMainWindow();
@@ -221,12 +216,9 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
 // takes the keys, which no longer reach the page.
 TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage) {
     server.on("GET", "/keys", [](const ReceivedRequest&) {
-        ServerReply reply;
-        reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-        reply.body =
+        return htmlReply(
             "<html><head><title>按键</title></head><body><h1>按键页面</h1><script>"
-            "addEventListener('keydown', e => { document.title = '按键 ' + e.key; });</script></body></html>";
-        return reply;
+            "addEventListener('keydown', e => { document.title = '按键 ' + e.key; });</script></body></html>");
     });
     build();
     // The test's own looks stand for the schedule's.
