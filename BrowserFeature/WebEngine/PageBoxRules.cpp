@@ -111,6 +111,11 @@ void PageBoxRules::loadEnded() {
     endLeaving();
 }
 
+void PageBoxRules::navigationRefused() {
+    // Once the new document loads, a refusal is another navigation's.
+    if (!leavingStarted_) endLeaving();
+}
+
 PageBoxRules::Steps PageBoxRules::shown() {
     if (!paused_) return {Step::RestLater};
     // A visible page runs (the engine's rule). The user is here, or its tab

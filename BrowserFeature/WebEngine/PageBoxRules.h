@@ -22,7 +22,7 @@ namespace qiv {
 // while one leaves a document that showed a box for a new document, that
 // document's later boxes are answered at once, and should they flood, it is
 // discarded and the navigation runs again. A navigation that stays in its
-// document leaves the boxes as they were.
+// document, or one refused, leaves the boxes as they were.
 class PageBoxRules {
 public:
     enum class Step {
@@ -72,6 +72,9 @@ public:
     // the address moves, only later.
     void addressChanged(bool loading);
     void loadEnded();
+    // The engine refused the navigation the user asked for: no new document
+    // comes. The engine tells it before the load it reports for it starts.
+    void navigationRefused();
 
     Steps shown();
     Steps hidden();

@@ -50,7 +50,15 @@ WebTabEnginePage::~WebTabEnginePage() {
 }
 
 bool WebTabEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    return decide && decide(url, type, isMainFrame);
+    if (decide && decide(url, type, isMainFrame)) return true;
+    // The engine tells a refused navigation's end only later, as a load that
+    // started and stopped; were it the user's, the old document's boxes
+    // would meanwhile be answered unseen. A page's own script asks with other
+    // kinds, or for addresses the policy lets go.
+    const bool usersKind =
+        type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
+    if (isMainFrame && usersKind) rules_.navigationRefused();
+    return false;
 }
 
 void WebTabEnginePage::release() {

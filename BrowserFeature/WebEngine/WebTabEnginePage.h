@@ -70,8 +70,8 @@ public:
     // started by `go`. Nothing of the old document may hold it: a document
     // that floods or rests is discarded before `go`; a box that waits is
     // answered, and, while a new document is on its way, the old one's later
-    // boxes at once until the new one commits or the navigation ends; should
-    // it flood meanwhile, it is discarded and `go` runs again.
+    // boxes at once until the new one commits or the navigation ends or is
+    // refused; should it flood meanwhile, it is discarded and `go` runs again.
     void navigate(std::function<void(QWebEnginePage&)> go,
                   PageBoxRules::Navigation navigation = PageBoxRules::Navigation::Other);
     // The box on screen, if any.

@@ -194,6 +194,9 @@ void inDocument(PageOnRules& p) {
 void loadEnded(PageOnRules& p) {
     p.rules.loadEnded();
 }
+void refused(PageOnRules& p) {
+    p.rules.navigationRefused();
+}
 void tabShown(PageOnRules& p) {
     p.show(true);
 }
@@ -305,6 +308,14 @@ TEST(PageBoxRulesTable, EventSequencesGiveTheirSteps) {
          {box, typed, loadStarted, fiveUnseen, later},
          "box DismissBox Navigate - - - - - DropLater Discard RestLater Navigate Activate RestLater",
          {.navigations = 2}},
+        {"the navigation is refused: no new document comes, each later box shows and none runs it again",
+         {box, typed, refused, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox, later},
+         "box DismissBox Navigate box box box box box box",
+         {.navigations = 1}},
+        {"a refusal once the new document loads is another navigation's: the old one's boxes stay answered",
+         {box, typed, loadStarted, refused, again, again},
+         "box DismissBox Navigate - -",
+         {.navigations = 1}},
         {"a fragment typed stays in the document: each later box shows",
          {box, typed, inDocument, quickBox, quickBox, quickBox, quickBox, quickBox, quickBox},
          "box DismissBox Navigate box box box box box box",

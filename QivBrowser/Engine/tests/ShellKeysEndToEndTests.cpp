@@ -1,10 +1,16 @@
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
-#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Views/QivModalLayer.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
@@ -31,12 +37,9 @@ public:
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         server.on("GET", "/page", [](const ReceivedRequest&) {
-            ServerReply reply;
-            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body =
+            return htmlReply(
                 "<html><head><title>缩放</title></head><body><h1>缩放页面</h1>"
-                "<p>Ctrl+= Ctrl++ Ctrl+- Ctrl+0</p></body></html>";
-            return reply;
+                "<p>Ctrl+= Ctrl++ Ctrl+- Ctrl+0</p></body></html>");
         });
     }
 
@@ -171,10 +174,7 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
     build();
     for (const char* path : {"/tab", "/incognito"}) {
         server.on("GET", path, [](const ReceivedRequest&) {
-            ServerReply reply;
-            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body = "<html><head><title>输入</title></head><body><h1>输入的地址</h1></body></html>";
-            return reply;
+            return htmlReply("<html><head><title>输入</title></head><body><h1>输入的地址</h1></body></html>");
         });
     }
     const auto parts = showMainWindow();
@@ -207,6 +207,103 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
     EXPECT_FALSE(showAndGrab(*incognito.window(), QStringLiteral("shell-keys-incognito-loaded")).isNull());
     EXPECT_EQ(browser.activeRuntime().committedURL, server.url("/tab")) << "the main window kept its page";
     incognito.close();
+}
+
+// A layer over the page goes while the user keeps still (as the clear-data
+// sheet goes once its clearing ends), and the page has the keyboard again: the
+// pop-up does not come up in the quiet time after it, and the user's next
+// key reaches the page; once that time has passed, the pop-up comes up and
+// takes the keys, which no longer reach the page.
+TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage) {
+    server.on("GET", "/keys", [](const ReceivedRequest&) {
+        return htmlReply(
+            "<html><head><title>按键</title></head><body><h1>按键页面</h1><script>"
+            "addEventListener('keydown', e => { document.title = '按键 ' + e.key; });</script></body></html>");
+    });
+    build();
+    // The test's own looks stand for the schedule's.
+    container->promotionSchedule().stop();
+    const auto parts = showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
+    parts->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parts->window, qiv::test::patienceMs));
+    BrowserSession& browser = container->browser();
+    browser.submit(server.url("/keys").toString(), BrowserOpenDisposition::CurrentTab);
+    ASSERT_TRUE(loaded(browser, server.url("/keys")));
+    QWebEngineView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view = parts->window.findChild<QWebEngineView*>();
+            return view && view->isVisible();
+        },
+        patienceMs));
+    const auto onPage = [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); };
+    const auto pageHeard = [&](const char* key) {
+        const QString title = QStringLiteral("按键 ") + QString::fromLatin1(key);
+        return QTest::qWaitFor([&] { return view->title() == title; }, patienceMs);
+    };
+    QStringList heard;
+    QObject::connect(view, &QWebEngineView::titleChanged, view, [&heard](const QString& title) { heard << title; });
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    press("a");
+    ASSERT_TRUE(pageHeard("a")) << "a key on the page reaches it";
+
+    PromotionPresentation& promotions = container->promotions();
+    const auto pass = [&](std::chrono::milliseconds total) {
+        for (std::chrono::milliseconds done{0}; done < total; done += std::chrono::milliseconds(500)) {
+            clock.advance(std::chrono::milliseconds(500));
+            QCoreApplication::processEvents();
+        }
+    };
+    const std::string uid = container->session().profile()->uid;
+    // The schedule's look: the pop-up comes up if the moment is right.
+    const auto look = [&] {
+        Promotion ad;
+        ad.id = "over-the-page";
+        ad.placement = "popup";
+        ad.image = {"over-the-page", 64, 64};
+        ad.link = {"route", std::nullopt, "home"};
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(0x3E, 0x8F, 0xFF));
+        spawn([&promotions, ad, image, uid]() -> QCoro::Task<void> {
+            co_await promotions.present(ad, image, uid, {uid}, {});
+        });
+        QCoreApplication::processEvents();
+        return promotions.active().has_value();
+    };
+    // The user reads the page, then a sheet comes over it and stays a while.
+    pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
+    ASSERT_TRUE(promotions.canPresent()) << "the pop-up could come up over the page";
+    browser.sheets().presentClearData();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QivModalLayer::anyShown(); }, patienceMs));
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-sheet")).isNull());
+    pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
+    EXPECT_FALSE(look()) << "no pop-up over the sheet";
+
+    // The sheet goes by itself, and the page has the keyboard again.
+    browser.sheets().dismissModal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QivModalLayer::anyShown(); }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    EXPECT_FALSE(look()) << "the pop-up came up as the sheet went";
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-sheet-gone")).isNull());
+    press("b");
+    EXPECT_TRUE(pageHeard("b")) << "the key after the sheet reaches the page";
+    EXPECT_TRUE(onPage());
+
+    // Quiet for a while: the pop-up comes up, and the keys are its own.
+    pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
+    ASSERT_TRUE(look()) << "the pop-up comes up once the user is quiet";
+    EXPECT_FALSE(onPage());
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-shown")).isNull());
+    press("c");
+    press("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !promotions.active().has_value(); }, patienceMs));
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    press("d");
+    EXPECT_TRUE(pageHeard("d"));
+    EXPECT_FALSE(heard.contains(QStringLiteral("按键 c"))) << "a key while the pop-up shows is not the page's";
 }
 
 }  // namespace
