@@ -7,13 +7,16 @@
 // its devices), of twelve joined pairs of emoji each found nowhere else in
 // the list (its unique-emoji names: no character comes twice, so no cache of
 // characters helps), or ordinary names; with the page's label, and with a
-// plain QLabel, which shapes its whole text for every row made.
+// plain QLabel, which shapes its whole text for every row made; the unique
+// names also in rows so narrow that each is cut, where the page's label
+// shapes only the emoji it shows.
 //
 // Reports the CPU of each pass per row ("down ms/row", "up ms/row": rows
 // coming back into sight), the emoji shaped anew in each ("down shapings",
-// "up shapings"; one emoji is shaped once to measure it and once to draw it), the cached
-// emoji images' size ("images MB") and the process's resident size after
-// the scroll ("rss MB") and its growth over the scroll ("rss growth MB").
+// "up shapings"; an emoji is shaped once, to measure it, and drawn from
+// that), the cached emoji images' size ("images MB") and the process's
+// resident size after the scroll ("rss MB") and its growth over the scroll
+// ("rss growth MB").
 // Runs on the offscreen platform unless a display is given; the figures that
 // count are on a display (scripts/with-xvfb), where colour glyphs are drawn.
 
@@ -44,7 +47,9 @@ namespace {
 
 constexpr int emojiRowsBenchCount = 5000;
 constexpr int emojiRowsBenchRowHeight = 72;
-constexpr int emojiRowsBenchWidth = 640;
+constexpr int emojiRowsBenchWidth = 640;  // the page's rows in a window 1280 wide
+// The rows of a window 900 wide, where a name of two dozen emoji is cut after about half of them.
+constexpr int emojiRowsBenchNarrowWidth = 420;
 constexpr int emojiRowsBenchViewport = 560;
 constexpr int emojiRowsBenchClick = 3 * emojiRowsBenchRowHeight;
 
@@ -70,7 +75,7 @@ QString emojiRowsBenchName(int i, EmojiRowsBenchNames names) {
 }
 
 // A device's row: its name over its detail, cut to the row's width.
-std::unique_ptr<QWidget> emojiRowsBenchRow(int i, EmojiRowsBenchNames emoji, bool plainLabels) {
+std::unique_ptr<QWidget> emojiRowsBenchRow(int i, EmojiRowsBenchNames emoji, bool plainLabels, int width) {
     auto row = std::make_unique<QWidget>();
     auto* texts = new QVBoxLayout(row.get());
     texts->setContentsMargins(58, 0, 66, 0);
@@ -93,7 +98,7 @@ std::unique_ptr<QWidget> emojiRowsBenchRow(int i, EmojiRowsBenchNames emoji, boo
     texts->addWidget(name);
     texts->addWidget(line);
     texts->addStretch(1);
-    row->setFixedSize(emojiRowsBenchWidth, emojiRowsBenchRowHeight);
+    row->setFixedSize(width, emojiRowsBenchRowHeight);
     return row;
 }
 
@@ -101,6 +106,7 @@ std::unique_ptr<QWidget> emojiRowsBenchRow(int i, EmojiRowsBenchNames emoji, boo
 struct EmojiRowsBenchList {
     EmojiRowsBenchNames emoji;
     bool plainLabels;
+    int width;
     std::map<int, std::unique_ptr<QWidget>> made;
     QImage frame{emojiRowsBenchWidth, emojiRowsBenchViewport, QImage::Format_ARGB32_Premultiplied};
 
@@ -110,7 +116,7 @@ struct EmojiRowsBenchList {
             std::min(emojiRowsBenchCount - 1, (top + emojiRowsBenchViewport) / emojiRowsBenchRowHeight + 1);
         std::erase_if(made, [&](const auto& kept) { return kept.first < first || kept.first > last; });
         for (int i = first; i <= last; ++i)
-            if (!made.contains(i)) made.emplace(i, emojiRowsBenchRow(i, emoji, plainLabels));
+            if (!made.contains(i)) made.emplace(i, emojiRowsBenchRow(i, emoji, plainLabels, width));
         frame.fill(Qt::white);
         QPainter painter(&frame);
         for (auto& [i, row] : made)
@@ -121,10 +127,11 @@ struct EmojiRowsBenchList {
 };
 
 // range(0): emoji names (1), unique emoji names (2) or ordinary ones (0); range(1): plain QLabels (1) or the
-// page's label (0).
+// page's label (0); range(2): the rows' width.
 void ScrollToTheEndAndBack(benchmark::State& state) {
     const auto emoji = EmojiRowsBenchNames(state.range(0));
     const bool plainLabels = state.range(1) != 0;
+    const int width = int(state.range(2));
     const int end = emojiRowsBenchCount * emojiRowsBenchRowHeight - emojiRowsBenchViewport;
     double down = 0;
     double up = 0;
@@ -134,7 +141,7 @@ void ScrollToTheEndAndBack(benchmark::State& state) {
     for (auto _ : state) {
         before = qiv::bench::residentMB();
         const int shapedBefore = qiv::QivPictographs::shapings();
-        EmojiRowsBenchList list{emoji, plainLabels, {}};
+        EmojiRowsBenchList list{emoji, plainLabels, width, {}};
         double start = emojiRowsBenchCpuMs();
         for (int top = 0; top < end; top += emojiRowsBenchClick) list.show(top);
         list.show(end);
@@ -155,10 +162,15 @@ void ScrollToTheEndAndBack(benchmark::State& state) {
     state.counters["rss MB"] = qiv::bench::residentMB();
     state.counters["rss growth MB"] = qiv::bench::residentMB() - before;
     static const char* const kinds[] = {"ordinary names", "emoji names", "unique emoji names"};
-    state.SetLabel(std::string(kinds[state.range(0)]) + (plainLabels ? ", plain QLabel" : ""));
+    state.SetLabel(std::string(kinds[state.range(0)]) + (plainLabels ? ", plain QLabel" : "") +
+                   (width < emojiRowsBenchWidth ? ", cut to a narrow row" : ""));
 }
 
-BENCHMARK(ScrollToTheEndAndBack)->ArgsProduct({{1, 2, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollToTheEndAndBack)
+    ->ArgsProduct({{1, 2, 0}, {0, 1}, {emojiRowsBenchWidth}})
+    ->Args({2, 0, emojiRowsBenchNarrowWidth})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

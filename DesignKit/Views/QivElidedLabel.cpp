@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ElidedPiece {
     bool pictograph = false;
     qreal width = 0;
     std::shared_ptr<QTextLayout> plain;  // a run's layout, shared by every width that shows it whole
+    // An emoji is measured only when a width may show it; till then `width` is the most it can take.
+    bool measured = true;
 };
 
 std::shared_ptr<QTextLayout> elidedPlainLayout(const QString& text, const QFont& font) {
@@ -70,29 +73,46 @@ std::vector<qsizetype> elidedCharacterEnds(const QString& text) {
     return ends;
 }
 
+// The most glyphs a character (grapheme cluster) of colour emoji can be drawn
+// as: one for each of its code points, where the font joins none of them, less
+// those never drawn (a joiner, a presentation selector, a subdivision's tags).
+int elidedPictographGlyphs(QStringView character) {
+    int glyphs = 0;
+    for (const char32_t code : character.toUcs4()) {
+        const bool unseen =
+            code == 0x200D || (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0020 && code <= 0xE007F);
+        if (!unseen) ++glyphs;
+    }
+    return std::max(glyphs, 1);
+}
+
+// The room an emoji glyph may take in `font`: an emoji's width is guessed
+// from it until a width may show that emoji, and a label given the room it
+// guessed shows the emoji whole and then asks for just their width. Not less
+// than a line's height, as a colour font's glyphs are not all as wide.
+qreal elidedPictographGlyph(const QFont& font) {
+    static const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+    return std::max(QivPictographs::metrics(smile, font).advance, QFontMetricsF(font).height());
+}
+
 // The text as pieces when it holds a colour emoji and reads left to right, else none.
 std::vector<ElidedPiece> elidedPieces(const QString& text, const QFont& font) {
     if (elidedReadsRightToLeft(text)) return {};
-    // The characters drawn in colour, shaped together where the cache lacks them.
+    // The characters drawn in colour, measured later, only those a width may show.
     std::vector<std::pair<qsizetype, qsizetype>> pictographs;
-    QList<QStringView> characters;
     qsizetype from = 0;
     for (const qsizetype to : elidedCharacterEnds(text)) {
-        const QStringView character = QStringView(text).mid(from, to - from);
-        if (isPictograph(character)) {
-            pictographs.emplace_back(from, to);
-            characters.push_back(character);
-        }
+        if (isPictograph(QStringView(text).mid(from, to - from))) pictographs.emplace_back(from, to);
         from = to;
     }
     if (pictographs.empty()) return {};
-    QivPictographs::measureAll(characters, font);
+    const qreal glyph = elidedPictographGlyph(font);
     std::vector<ElidedPiece> pieces;
     qsizetype run = 0;  // where the present run of ordinary characters starts
     for (const auto& [start, end] : pictographs) {
         const QStringView character = QStringView(text).mid(start, end - start);
         if (run < start) pieces.push_back(elidedPlainPiece(text.mid(run, start - run), font));
-        pieces.push_back({character.toString(), true, QivPictographs::metrics(character, font).advance, nullptr});
+        pieces.push_back({character.toString(), true, elidedPictographGlyphs(character) * glyph, nullptr, false});
         run = end;
     }
     if (run < text.size()) pieces.push_back(elidedPlainPiece(text.mid(run), font));
@@ -149,6 +169,13 @@ std::vector<ElidedPiece> elidedTake(const std::vector<ElidedPiece>& pieces, qrea
     return taken;
 }
 
+// The width of the pieces, those not measured yet at the most they can take.
+int elidedNatural(const std::vector<ElidedPiece>& pieces) {
+    qreal natural = 0;
+    for (const ElidedPiece& piece : pieces) natural += piece.width;
+    return static_cast<int>(std::ceil(natural));
+}
+
 }  // namespace
 
 struct QivElidedLabel::Line {
@@ -191,27 +218,74 @@ QivElidedLabel::Line& QivElidedLabel::measured() const {
             line_->natural = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
         } else {
             const QFontMetricsF metrics(font());
-            qreal natural = 0;
             line_->ascent = metrics.ascent();
             line_->descent = metrics.descent();
             for (const ElidedPiece& piece : line_->pieces) {
-                natural += piece.width;
-                if (piece.pictograph) {
-                    const QivPictographs::Metrics drawn = QivPictographs::metrics(piece.text, font());
-                    line_->ascent = std::max(line_->ascent, drawn.ascent);
-                    line_->descent = std::max(line_->descent, drawn.descent);
-                } else if (piece.plain->lineCount() > 0) {
-                    line_->ascent = std::max(line_->ascent, piece.plain->lineAt(0).ascent());
-                    line_->descent = std::max(line_->descent, piece.plain->lineAt(0).descent());
-                }
+                if (piece.pictograph || piece.plain->lineCount() == 0) continue;
+                line_->ascent = std::max(line_->ascent, piece.plain->lineAt(0).ascent());
+                line_->descent = std::max(line_->descent, piece.plain->lineAt(0).descent());
             }
-            line_->natural = static_cast<int>(std::ceil(natural));
+            line_->natural = elidedNatural(line_->pieces);
         }
     }
     return *line_;
 }
 
+void QivElidedLabel::measurePieces(Line& line, const std::vector<std::size_t>& which) const {
+    QList<QStringView> characters;
+    for (const std::size_t i : which)
+        if (!line.pieces[i].measured) characters.push_back(line.pieces[i].text);
+    if (characters.isEmpty()) return;
+    QivPictographs::measureAll(characters, line.font);
+    for (const std::size_t i : which) {
+        ElidedPiece& piece = line.pieces[i];
+        if (piece.measured) continue;
+        const QivPictographs::Metrics drawn = QivPictographs::metrics(piece.text, line.font);
+        piece.width = drawn.advance;
+        piece.measured = true;
+        line.ascent = std::max(line.ascent, drawn.ascent);
+        line.descent = std::max(line.descent, drawn.descent);
+    }
+    // What it asks of its layout follows what is now known of its width.
+    const int natural = elidedNatural(line.pieces);
+    if (natural == line.natural) return;
+    line.natural = natural;
+    const_cast<QivElidedLabel*>(this)->updateGeometry();
+}
+
+qreal QivElidedLabel::measureUntil(Line& line, const std::vector<std::size_t>& order, qreal need) const {
+    qreal known = 0;
+    std::size_t done = 0;
+    while (done < order.size() && known <= need) {
+        // The pieces that may be needed, those not measured yet taken at the most they can be: measured together.
+        std::vector<std::size_t> next;
+        qreal guessed = known;
+        for (std::size_t k = done; k < order.size() && guessed <= need; ++k) {
+            next.push_back(order[k]);
+            guessed += line.pieces[order[k]].width;
+        }
+        measurePieces(line, next);
+        for (; done < order.size() && known <= need && line.pieces[order[done]].measured; ++done)
+            known += line.pieces[order[done]].width;
+    }
+    return known;
+}
+
 void QivElidedLabel::cutPieces(Line& line, int width) const {
+    // Only the emoji this width may show are measured: from the end kept, until past the width (or the
+    // text's end, when it then fits whole).
+    std::vector<std::size_t> order(line.pieces.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (width >= line.natural || options_.cut == Qt::ElideNone) {
+        measurePieces(line, order);
+    } else if (options_.cut == Qt::ElideLeft) {
+        measureUntil(line, {order.rbegin(), order.rend()}, width);
+    } else if (options_.cut == Qt::ElideMiddle) {
+        measureUntil(line, order, width / 2.0);
+        measureUntil(line, {order.rbegin(), order.rend()}, width / 2.0);
+    } else {
+        measureUntil(line, order, width);
+    }
     std::vector<ElidedPiece> shown;
     if (width >= line.natural || options_.cut == Qt::ElideNone) {
         shown = line.pieces;

@@ -3,6 +3,7 @@
 #include <QtWidgets/QLabel>
 
 #include <memory>
+#include <vector>
 
 class QTextLayout;
 
@@ -18,7 +19,9 @@ namespace qiv {
 // tooltip shows all of it. text() keeps the whole. A text holding colour
 // emoji is drawn piece by piece, each emoji from QivPictographs' cache, so a
 // label made again for the same text (a row that comes back into sight)
-// shapes none of them again.
+// shapes none of them again. Its emoji are measured only as far as its width
+// may show them: till then it asks for the most they can take, and for their
+// width once it has measured them all.
 class QivElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -76,6 +79,10 @@ private:
     const Line& lineFor(int width) const;
     // The text's pieces cut to `width`.
     void cutPieces(Line& line, int width) const;
+    // Measures the emoji among the pieces `which`, together.
+    void measurePieces(Line& line, const std::vector<std::size_t>& which) const;
+    // Measures the pieces in `order` until those from its start are wider than `need`; their width.
+    qreal measureUntil(Line& line, const std::vector<std::size_t>& order, qreal need) const;
     void setWholeInTooltip(bool cut) const;
 
     Options options_;

@@ -1,6 +1,7 @@
 #include "DesignKit/Views/QivRowsInSightEngine.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QMetaObject>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace qiv {
 
@@ -25,7 +27,7 @@ public:
         : QObject(&host), engine_(engine), host_(host), viewport_(scroll.viewport()) {
         host_.installEventFilter(this);
         viewport_->installEventFilter(this);
-        connect(scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { engine_.place(); });
+        connect(scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { moved(); });
     }
     ~QivRowsInSightFollower() override {
         host_.removeEventFilter(this);
@@ -35,16 +37,40 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((watched == &host_ && (type == QEvent::Resize || type == QEvent::Move)) ||
-            (watched == viewport_ && type == QEvent::Resize))
+        if (watched == &host_ && type == QEvent::Move)
+            moved();
+        else if ((watched == &host_ || watched == viewport_) && type == QEvent::Resize)
             engine_.place();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The first scroll of a turn places the rows at once; those after it in the same turn (a burst of wheel
+    // events taken together when the program fell behind) place them once, where the last one left the
+    // list, before the next frame is drawn (that is asked for at a lower priority). Rows made for every
+    // step of a burst would not be drawn, and each would wait for the turn's end to be deleted.
+    void moved() {
+        if (turnPlaced_) {
+            pending_ = true;
+            return;
+        }
+        turnPlaced_ = true;
+        engine_.place();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                turnPlaced_ = false;
+                if (!std::exchange(pending_, false)) return;
+                engine_.place();
+            },
+            Qt::QueuedConnection);
+    }
+
     QivRowsInSightEngine& engine_;
     QWidget& host_;
     QPointer<QWidget> viewport_;
+    bool turnPlaced_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(QivElidedLabel, AnyTextKeepsToItsPlaceAndIsLaidOutOncePerWidth) {
         SCOPED_TRACE(hostile.name);
         const QString name = boundText(hostile.text, nameBound).text;
         ElidedLabelRow line(name);
+        const int guessed = line.label->sizeHint().width();
         EXPECT_EQ(line.label->minimumSizeHint().width(), 0);
         EXPECT_LE(line.row.minimumSizeHint().width(), 200) << "the name asks for no room it must have";
         line.row.resize(420, 48);
@@ -62,7 +63,8 @@ TEST(QivElidedLabel, AnyTextKeepsToItsPlaceAndIsLaidOutOncePerWidth) {
         EXPECT_LE(line.button->geometry().right(), 420 - 1);
         EXPECT_LE(line.label->geometry().right(), line.button->geometry().left());
         const int shown = line.label->layoutCount();
-        EXPECT_LE(shown, 2) << "measured once, cut and laid out once";
+        // Once more where the width it asked for was a guess (its emoji not measured yet) that proved wrong.
+        EXPECT_LE(shown, line.label->sizeHint().width() == guessed ? 2 : 3) << "measured once, cut and laid out once";
         for (int i = 0; i < 3; ++i) line.label->repaint();
         QTest::mouseMove(line.label, QPoint(3, 3));
         QTest::mouseMove(line.label, QPoint(line.label->width() - 3, 3));
@@ -382,6 +384,85 @@ TEST(QivElidedLabel, AnEmojiTextIsCutBetweenWholeCharactersWithinItsWidth) {
     centred.label->setAutoFillBackground(true);
     centred.show();
     EXPECT_GT(elidedLabelInkLeft(*centred.label), 200) << "aligned as any text";
+}
+
+// `count` pairs of emoji joined into one character each, no pair twice, from `first`:
+// the font joins none of them, so each is drawn as its two emoji.
+QString elidedLabelJoinedPairs(char32_t first, int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const char32_t pair[] = {first + char32_t(i), U'\u200D', first + char32_t(count + i)};
+        text += QString::fromUcs4(pair, 3);
+    }
+    return text;
+}
+
+// A long text of emoji never shown before, cut to a narrow label, has only
+// the emoji it shows measured (and the one it stops at), at whichever end it
+// keeps, and they are drawn in colour.
+TEST(QivElidedLabel, ACutEmojiTextMeasuresOnlyWhatItsWidthShows) {
+    const struct {
+        Qt::TextElideMode cut;
+        int pixelSize;  // a size no other test shapes at, so no emoji of it is known yet
+    } cases[] = {{Qt::ElideRight, 21}, {Qt::ElideLeft, 22}, {Qt::ElideMiddle, 23}};
+    const int pairs = 120;
+    const QString text = elidedLabelJoinedPairs(U'\U0001F400', pairs);
+    for (const auto& [cut, pixelSize] : cases) {
+        SCOPED_TRACE("cut " + std::to_string(int(cut)));
+        ElidedLabelAlone alone(text, {.cut = cut}, 240);
+        QFont font = QivTypography::bodyMedium.font();
+        font.setPixelSize(pixelSize);
+        alone.label->setFont(font);
+        const int before = QivPictographs::shapings();
+        alone.show();
+        const QString shown = alone.label->shownText();
+        ASSERT_EQ(shown.count(QChar(0x2026)), 1) << "cut";
+        const int shownCharacters = int(shown.count(QChar(0x200D)));
+        EXPECT_GT(shownCharacters, 0);
+        const int ends = cut == Qt::ElideMiddle ? 2 : 1;
+        // Besides those shown, at each end it keeps those up to its width (the room of "…" and the one
+        // that passes it), and the emoji its guess of a width is taken from.
+        EXPECT_LE(QivPictographs::shapings() - before, shownCharacters + 2 * ends + 1);
+        EXPECT_LT(shownCharacters, pairs / 4);
+        EXPECT_GT(elidedLabelColoured(alone.label->grab().toImage()), 40) << "drawn in colour";
+        showAndGrab(alone.window, QStringLiteral("elided-label-measured-as-shown-") + QString::number(int(cut)));
+        EXPECT_GT(alone.label->sizeHint().width(), alone.label->width()) << "it asks for more than it has";
+    }
+}
+
+// Whatever emoji a text holds (pairs the font does not join, a family it
+// joins, a flag, keycaps, skin tones, a subdivision's flag), a label given
+// the room it asks for shows the whole text, and then asks for just its
+// width, so nothing beside it stands off.
+TEST(QivElidedLabel, AnEmojiTextGivenTheRoomItAsksShowsWholeAndAsksJustItsWidth) {
+    const QString texts[] = {
+        elidedLabelJoinedPairs(U'\U0001F330', 6),
+        QStringLiteral("家 ") +
+            QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 7).repeated(4),
+        QString::fromUcs4(U"\U0001F1EB\U0001F1F7\U0001F1E8\U0001F1F3", 4) +
+            QStringLiteral("1\uFE0F\u20E3#\uFE0F\u20E3"),
+        QString::fromUcs4(U"\U0001F44D\U0001F3FD\U0001F44B\U0001F3FF\U0001F9D1\u200D\U0001F4BB", 7),
+        QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", 7) +
+            QStringLiteral(" 的电脑"),
+    };
+    int index = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ElidedLabelRow line(text);
+        line.row.resize(1200, 48);
+        line.row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&line.row, test::patienceMs));
+        line.label->repaint();
+        EXPECT_EQ(line.label->shownText(), text);
+        const int whole = int(std::ceil(QFontMetricsF(line.label->font()).horizontalAdvance(text)));
+        EXPECT_NEAR(line.label->sizeHint().width(), whole, 2) << "its measured width, no longer its guess";
+        line.row.adjustSize();
+        line.row.resize(line.row.sizeHint());
+        line.label->repaint();
+        EXPECT_EQ(line.label->shownText(), text) << "whole at the width it asks";
+        EXPECT_NEAR(line.button->x() - (line.label->x() + line.label->width()), 6, 6) << "the button right after it";
+        showAndGrab(line.row, QStringLiteral("elided-label-emoji-whole-") + QString::number(index++));
+    }
 }
 
 // However many emoji at however many sizes, the cached images keep to their

@@ -5,6 +5,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -297,6 +298,64 @@ TEST(QivRowsInSightEngine, AListHalfNewIsPlacedAsOftenWhateverItsLength) {
     }
     EXPECT_EQ(placings.front(), placings.back()) << "placed as often for 4000 rows as for 100";
     EXPECT_LT(placings.back(), 50);
+}
+
+// Wheel steps that come faster than the list can follow are taken together
+// in one turn: the rows are made where the first step and where the last one
+// left the list, not for every step between (each would wait for the turn's
+// end to be deleted), and they are there when the next frame is drawn.
+TEST(QivRowsInSightEngine, ABurstOfWheelStepsMakesTheRowsWhereItEnds) {
+    EngineTestRows model;
+    QScrollArea area;
+    int made = 0;
+    auto* rows = new QivRowsInSight<EngineTestRow, QPushButton>(model, area, engineTestRowHeight,
+                                                                [&made](const EngineTestRow& row, QWidget* parent) {
+                                                                    ++made;
+                                                                    return engineTestButton(row, parent);
+                                                                });
+    area.setWidgetResizable(true);
+    area.setWidget(rows);
+    area.resize(240, 200);
+    std::vector<EngineTestRow> list;
+    for (int i = 0; i < 4000; ++i) list.push_back({QStringLiteral("k%1").arg(i), 1});
+    model.replace(list);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    engineTestSettle();
+    // What the window shows when it draws its next frame.
+    struct FrameWatch : QObject {
+        QivRowsInSight<EngineTestRow, QPushButton>* rows;
+        QScrollArea* area;
+        QString top;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest && top.isNull()) {
+                auto* button = qobject_cast<QPushButton*>(rows->childAt(5, area->verticalScrollBar()->value() + 5));
+                top = button ? button->text() : QStringLiteral("(none)");
+            }
+            return false;
+        }
+    } frame;
+    frame.rows = rows;
+    frame.area = &area;
+    made = 0;
+    const int steps = 200;
+    for (int step = 0; step < steps; ++step) {
+        QWheelEvent wheel(QPointF(50, 50), area.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+    }
+    const int end = area.verticalScrollBar()->value();
+    ASSERT_GT(end, steps * engineTestRowHeight) << "scrolled";
+    const int perPlace = 200 / engineTestRowHeight + 3;
+    EXPECT_LE(made, perPlace) << "only the first step's rows made during the burst";
+    area.installEventFilter(&frame);
+    engineTestSettle();
+    area.removeEventFilter(&frame);
+    const QString first = QStringLiteral("k%1").arg(end / engineTestRowHeight);
+    EXPECT_EQ(frame.top, first) << "the next frame has the rows where the burst ended";
+    EXPECT_LE(made, 2 * perPlace);
+    EXPECT_LE(rows->made(), perPlace) << "the rows of the last step only are kept";
+    showAndGrab(area, QStringLiteral("rowsInSightEngine-after-a-burst"));
 }
 
 // A row whose making moves the view (it scrolls the list, as taking the

@@ -1095,8 +1095,10 @@ TEST_F(AccountPagesTest, ADevicesRowOfEmojiComingBackIntoSightShapesNoEmojiAgain
             EXPECT_GT(coloured, 40) << i;
         }
     };
+    // Each step a turn of its own, as wheel steps the page keeps up with.
     for (int value = 0; value < bar->maximum(); value += click) {
         bar->setValue(value);
+        QCoreApplication::processEvents();
         page->repaint();
     }
     bar->setValue(bar->maximum());
@@ -1107,6 +1109,7 @@ TEST_F(AccountPagesTest, ADevicesRowOfEmojiComingBackIntoSightShapesNoEmojiAgain
     const int shaped = QivPictographs::shapings();
     for (int value = bar->maximum(); value > 0; value -= click) {
         bar->setValue(value);
+        QCoreApplication::processEvents();
         page->repaint();
     }
     bar->setValue(0);
