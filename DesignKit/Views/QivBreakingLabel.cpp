@@ -159,6 +159,8 @@ const QivBreakingLabel::Shaped& QivBreakingLabel::linesFor(const Laid& laid) con
     // Made by `laidFor`, which gave `laid`; shaping afresh here would drop it.
     Shaped& text = *shaped_;
     if (text.brokenAt != laid.width) {
+        // Counted: a paint or click that breaks the lines again costs what a new width does.
+        ++layoutCount_;
         text.broken += qivBreakingLabelBreak(text.paragraphs, laid.width).lines;
         text.brokenAt = laid.width;
     }

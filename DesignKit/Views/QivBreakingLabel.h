@@ -38,8 +38,9 @@ public:
 
     // The selected part of the text, empty when none.
     QString selection() const;
-    // How many times the text has been laid out: one for each text, font and
-    // width it was shown or measured at.
+    // How many times the text has been broken into lines: one for each text,
+    // font and width it was shown or measured at, and one more each time a
+    // paint or click finds the lines broken at another width than its own.
     int layoutCount() const { return layoutCount_; }
     // How many times the text has been shaped: one for each text and font, and
     // one more now and then for a text broken at very many widths.
