@@ -8,7 +8,9 @@
 //   ticket costs); ConversationResize: a new width and a paint, as a window
 //   resize does; ConversationEnd: from the top to the end and back (End and
 //   Home); each with the process's resident size after it ("rss MB") and
-//   the bubbles made ("bubbles").
+//   the bubbles made ("bubbles"). A resize also gives how many times a bubble
+//   shown throughout broke its lines a resize ("breakings a bubble", 1 when
+//   the measuring, the layout and the paint share one breaking).
 // - The "before" rows: the same messages as the conversation used to show
 //   them, one bubble with a breaking label each, all in a scroll area at once
 //   (only 5 and 300 of them: 5,000 took minutes).
@@ -37,6 +39,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -51,6 +54,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -134,17 +138,38 @@ void ConversationOpen(benchmark::State& state) {
     listCountBenchDone(state, bubbles);
 }
 
+// The breaking labels shown in `view`, each with how many times it has broken its lines.
+std::vector<std::pair<QPointer<qiv::QivBreakingLabel>, int>> listCountBenchBreakings(const QWidget& view) {
+    std::vector<std::pair<QPointer<qiv::QivBreakingLabel>, int>> labels;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (auto* text = dynamic_cast<qiv::QivBreakingLabel*>(label)) labels.emplace_back(text, text->layoutCount());
+    return labels;
+}
+
 void ConversationResize(benchmark::State& state) {
     qiv::TicketMessagesView view(listCountBenchMessages(state));
     view.resize(listCountBenchWidth, listCountBenchHeight);
     view.show();
     QImage image;
+    // Opened and painted first: shaping the texts is the opening's cost, and
+    // in the first resize it weighed the more the fewer resizes a run fitted.
+    listCountBenchPaint(view, image);
+    const auto before = listCountBenchBreakings(view);
     int step = 0;
     for (auto _ : state) {
         view.resize(listCountBenchWidth + 100 + (step++ % 300), listCountBenchHeight);
         listCountBenchPaint(view, image);
     }
     listCountBenchDone(state, view.bubblesMade());
+    // A bubble shown throughout breaks its lines once a resize; more is a second breaking.
+    int kept = 0;
+    double breakings = 0;
+    for (const auto& [label, count] : before) {
+        if (!label || label->layoutCount() < count) continue;
+        ++kept;
+        breakings += label->layoutCount() - count;
+    }
+    state.counters["breakings a bubble"] = kept == 0 ? 0 : breakings / kept / double(state.iterations());
 }
 
 void ConversationEnd(benchmark::State& state) {
@@ -203,6 +228,9 @@ void ConversationResizeBefore(benchmark::State& state) {
     area->resize(listCountBenchWidth, listCountBenchHeight);
     area->show();
     QImage image;
+    // As ConversationResize: opened and painted first.
+    QApplication::processEvents();
+    listCountBenchPaint(*area, image);
     int step = 0;
     for (auto _ : state) {
         area->resize(listCountBenchWidth + 100 + (step++ % 300), listCountBenchHeight);

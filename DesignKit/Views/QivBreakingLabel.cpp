@@ -104,12 +104,18 @@ QivBreakingLabel::Shaped& QivBreakingLabel::shaped() const {
     const QString shown = text();
     const QFont shownFont = font();
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    if (shaped_ && shaped_->alignment == horizontal && shaped_->font == shownFont && shaped_->text == shown &&
-        shaped_->broken < qivBreakingLabelBrokenLimit) {
+    if (shaped_ && shaped_->alignment == horizontal && shaped_->font == shownFont && shaped_->text == shown) {
         return *shaped_;
     }
-    ++shapingCount_;
     laid_.clear();
+    return shapedAfresh();
+}
+
+QivBreakingLabel::Shaped& QivBreakingLabel::shapedAfresh() const {
+    const QString shown = text();
+    const QFont shownFont = font();
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    ++shapingCount_;
     auto made = std::make_unique<Shaped>();
     made->text = shown;
     made->font = shownFont;
@@ -135,34 +141,40 @@ QivBreakingLabel::Shaped& QivBreakingLabel::shaped() const {
 
 const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
     textWidth = std::max(textWidth, 1);
-    Shaped& text = shaped();
+    Shaped* text = &shaped();
     for (auto it = laid_.begin(); it != laid_.end(); ++it) {
         // A layout pass asks for the size hint's width right after the hint:
         // the width of its widest line, which breaks the lines where they are.
-        const bool same = it->width == textWidth || (text.alignment == Qt::AlignLeft && textWidth < it->width &&
+        const bool same = it->width == textWidth || (text->alignment == Qt::AlignLeft && textWidth < it->width &&
                                                      textWidth == static_cast<int>(std::ceil(it->widest)));
         if (!same) continue;
         std::rotate(laid_.begin(), it, it + 1);
         return laid_.front();
     }
 
+    // Shaped afresh only before a breaking: between the measuring that broke
+    // the lines and the paint that draws them it would break them once more.
+    if (text->broken >= qivBreakingLabelBrokenLimit) text = &shapedAfresh();
     ++layoutCount_;
-    const QivBreakingLabelBroken broken = qivBreakingLabelBreak(text.paragraphs, textWidth);
-    text.brokenAt = textWidth;
-    text.broken += broken.lines;
+    const QivBreakingLabelBroken broken = qivBreakingLabelBreak(text->paragraphs, textWidth);
+    text->brokenAt = textWidth;
+    text->broken += broken.lines;
     laid_.insert(laid_.begin(), Laid{textWidth, broken.height, broken.widest});
     if (laid_.size() > qivBreakingLabelKept) laid_.pop_back();
     return laid_.front();
 }
 
 const QivBreakingLabel::Shaped& QivBreakingLabel::linesFor(const Laid& laid) const {
-    // Made by `laidFor`, which gave `laid`; shaping afresh here would drop it.
-    Shaped& text = *shaped_;
-    if (text.brokenAt != laid.width) {
-        text.broken += qivBreakingLabelBreak(text.paragraphs, laid.width).lines;
-        text.brokenAt = laid.width;
+    // Made by `laidFor`, which gave `laid`; shaped afresh, it keeps the sizes laid out.
+    Shaped* text = shaped_.get();
+    if (text->brokenAt != laid.width) {
+        if (text->broken >= qivBreakingLabelBrokenLimit) text = &shapedAfresh();
+        // Counted: a paint or click that breaks the lines again costs what a new width does.
+        ++layoutCount_;
+        text->broken += qivBreakingLabelBreak(text->paragraphs, laid.width).lines;
+        text->brokenAt = laid.width;
     }
-    return text;
+    return *text;
 }
 
 int QivBreakingLabel::textWidthFor(int width) const {

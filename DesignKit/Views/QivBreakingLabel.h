@@ -38,8 +38,9 @@ public:
 
     // The selected part of the text, empty when none.
     QString selection() const;
-    // How many times the text has been laid out: one for each text, font and
-    // width it was shown or measured at.
+    // How many times the text has been broken into lines: one for each text,
+    // font and width it was shown or measured at, and one more each time a
+    // paint or click finds the lines broken at another width than its own.
     int layoutCount() const { return layoutCount_; }
     // How many times the text has been shaped: one for each text and font, and
     // one more now and then for a text broken at very many widths.
@@ -58,9 +59,11 @@ private:
     struct Shaped;
     struct Laid;
     // The text shaped for the label's text, font and alignment; made when first
-    // asked, and made afresh when it has been broken into lines too often.
-    // Drops the sizes kept when it is made.
+    // asked. Drops the sizes kept when it is made.
     Shaped& shaped() const;
+    // The same text shaped anew, its lines not yet broken, keeping the sizes: a
+    // text broken into lines too often is, before it is broken again.
+    Shaped& shapedAfresh() const;
     // The sizes of the text laid out for a width of the text's own area; made when first asked.
     const Laid& laidFor(int textWidth) const;
     // The shaped text broken into lines as `laid`, just given by `laidFor`, says.

@@ -154,6 +154,24 @@ TEST(QivBreakingLabelTest, ManyWidthsShapeTheTextAfreshNowAndThen) {
     EXPECT_GE(label.shapingCount(), 2);
     EXPECT_LE(label.shapingCount(), widths / 8) << "shaped afresh only after many widths";
     for (const int width : {150, 233, 349}) EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width));
+
+    // Shown and dragged through widths as a window is: each width breaks the
+    // lines once at most, for its layout and its paint, shaped afresh or not.
+    BreakingLabelCard card(text, 350);
+    ASSERT_TRUE(card.show());
+    QivBreakingLabel& shown = *card.label;
+    const int shapedAtShow = shown.shapingCount();
+    for (int width = 349; width > 150; --width) {
+        const int before = shown.layoutCount();
+        card.card.setFixedWidth(width);
+        card.card.layout()->activate();
+        shown.repaint();
+        ASSERT_LE(shown.layoutCount(), before + 1) << width;
+    }
+    EXPECT_GE(shown.shapingCount(), shapedAtShow + 2) << "shaped afresh on the way";
+    BreakingLabelCard freshCard(text, 151);
+    ASSERT_TRUE(freshCard.show());
+    EXPECT_EQ(shown.grab().toImage(), freshCard.label->grab().toImage()) << "drawn as a label made at that width";
 }
 
 // Ordinary words wrap between words, as a word-wrapped QLabel wraps them; an

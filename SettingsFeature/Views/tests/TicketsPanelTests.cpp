@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace qiv {
 namespace {
@@ -562,6 +563,62 @@ TEST_F(TicketsPanelTest, AConversationMakesOnlyTheBubblesInSight) {
         EXPECT_LE(opened[c].layouts, 2 * opened[c].made);
         EXPECT_LE(ended[c].measured - opened[c].measured, 2 * ended[c].made + 2) << "the end is measured from the end";
         EXPECT_LE(resized[c].measured - ended[c].measured, 2 * resized[c].made + 4);
+    }
+}
+
+// A resize breaks each bubble's lines once, at the bubble's new width: the
+// measuring that places the bubbles, its layout and its paint all use those
+// lines, and a repaint or a click breaks nothing again. Colour emoji make a
+// second breaking costly (each line's end decodes its glyph's picture).
+TEST_F(TicketsPanelTest, AResizeBreaksEachBubbleOnce) {
+    using Role = OperationsTicketMessage::Role;
+    QString emoji;
+    for (char32_t code = 0x1F300; emoji.size() < 600; ++code) {
+        emoji += QString::fromUcs4(&code, 1);
+        if (code % 8 == 0) emoji += QStringLiteral(" 你好 ");
+    }
+    std::vector<OperationsTicketMessage> messages;
+    for (int i = 0; i < 6; ++i)
+        messages.push_back(ticketsPanelTestMessage(i % 2 ? Role::support() : Role::user(),
+                                                   std::to_string(i) + " " + emoji.toStdString()));
+    open(QSize(560, 640));
+    listTickets({ticketsPanelTestTicket("e", "open", std::move(messages))});
+    model.tickets().open("e");
+    settle();
+    auto* view = child<TicketMessagesView>(QStringLiteral("ticketMessages"));
+    ASSERT_NE(view, nullptr);
+    const auto shown = [view] {
+        std::map<QivBreakingLabel*, int> layouts;
+        for (auto* bubble : view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!bubble->isVisible()) continue;
+            // The label has no meta-object of its own.
+            auto* text =
+                dynamic_cast<QivBreakingLabel*>(bubble->findChild<QLabel*>(QStringLiteral("ticketMessageText")));
+            if (text) layouts.emplace(text, text->layoutCount());
+        }
+        return layouts;
+    };
+    grab(QStringLiteral("emoji"));
+    for (const int width : {720, 640, 800, 600}) {
+        SCOPED_TRACE(width);
+        const auto before = shown();
+        const int viewWidth = view->viewport()->width();
+        host->resize(width, 640);
+        grab(QStringLiteral("emoji-%1").arg(width));
+        ASSERT_NE(view->viewport()->width(), viewWidth);
+        const auto after = shown();
+        int kept = 0;
+        for (const auto& [text, layouts] : after) {
+            const auto found = before.find(text);
+            if (found == before.end()) continue;
+            ++kept;
+            EXPECT_EQ(layouts, found->second + 1) << text->parentWidget()->objectName().toStdString();
+            text->repaint();
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, 4));
+            text->repaint();
+            EXPECT_EQ(text->layoutCount(), layouts) << "nothing more per paint or click";
+        }
+        EXPECT_GE(kept, 1) << "a bubble in sight before and after";
     }
 }
 
