@@ -35,7 +35,8 @@
 //   window: its keys, the window mapped and the process that made it quiet
 //   (another program may make it in a process of its own, ended with the
 //   launch), the window given the keyboard, the address at a quick pace
-//   (Falkon's after Ctrl+L: see comparisonProgram), Return.
+//   (Falkon's after Ctrl+L: see comparisonProgram), that process quiet
+//   again, Return.
 // Every returning case gives each program folders of its own for the case,
 // new at its first repetition and prepared the same way for both: one launch
 // on the case's page that is not counted (the application's hold a copy of
@@ -99,6 +100,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -507,7 +509,7 @@ enum class Typing {
     // Ctrl+T, half a second, the address at a quick pace, Return.
     Quick,
     // The incognito window's keys, its window mapped and its process quiet,
-    // the address at a quick pace into that window, Return.
+    // the address at a quick pace into that window, quiet again, Return.
     IncognitoWindow,
 };
 
@@ -535,7 +537,11 @@ public:
                 painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
                 return ServerReply{};
             }
-            if (request.path != "/first") return ServerReply{.status = 404};
+            if (request.path != "/first") {
+                const std::lock_guard lock(otherPathMutex_);
+                if (request.path != "/favicon.ico") otherPath_ = request.path.substr(0, 200);
+                return ServerReply{.status = 404};
+            }
             ++requests_;
             const auto now = Steady::now().time_since_epoch();
             std::int64_t expected = 0;
@@ -577,6 +583,10 @@ public:
         painted_ = 0;
         requested_ = 0;
         requests_ = 0;
+        {
+            const std::lock_guard lock(otherPathMutex_);
+            otherPath_.clear();
+        }
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
@@ -621,8 +631,12 @@ public:
             if (painted_ == 0 && wait.typePageAfter) {
                 // A failed launch of this program: what it did get is kept.
                 result.pageRequests = requests_;
-                std::fprintf(stderr, "StartupBench: the typed page did not paint (launch %d, %d requests, \"%s\")\n",
-                             launches_, result.pageRequests, maps_.title(maps_.keyboardWindow()).c_str());
+                const std::lock_guard lock(otherPathMutex_);
+                std::fprintf(stderr,
+                             "StartupBench: the typed page did not paint (launch %d, %d requests, window \"%s\", "
+                             "last other path \"%s\")\n",
+                             launches_, result.pageRequests, maps_.title(maps_.keyboardWindow()).c_str(),
+                             std::exchange(otherPath_, {}).c_str());
                 end(app, program);
                 keepLog(log);
                 return result;
@@ -873,6 +887,11 @@ private:
                 if (!maps_.giveKeyboard(*window)) return std::nullopt;
                 if (!program.incognitoLocationKeys.empty()) press(program.incognitoLocationKeys);
                 typeAddress(quickPace);
+                // Return once the field has taken the address, as a user
+                // presses it on seeing it there: Falkon's Return opens the top
+                // row of its address list, which a loaded machine leaves some
+                // keys behind ("/firs", "/"), so its page was never asked for.
+                waitUntilQuiet(windowPid);
                 break;
             }
         }
@@ -974,6 +993,9 @@ private:
     Keyboard keys_;
     std::map<QString, std::unique_ptr<QTemporaryDir>> keptFolders_;
     std::optional<Separate> separate_;
+    // The last other path asked for, for a look at what a failed launch typed.
+    std::mutex otherPathMutex_;
+    std::string otherPath_;
     std::string case_;
     bool signingIn_ = false;
     int launches_ = 0;
