@@ -32,8 +32,11 @@
 // - QuicklyTypedPageInNewTab: the same, typed at once: Ctrl+T, half a second,
 //   the address at a quick typist's pace, Return.
 // - TypedPageInIncognitoWindow: the same, into a new incognito (private)
-//   window: its keys, the window mapped and the program quiet, the window
-//   given the keyboard, the address at a quick pace, Return.
+//   window: its keys, the window mapped and the process that made it quiet
+//   (another program may make it in a process of its own, ended with the
+//   launch), the window given the keyboard, the address at a quick pace
+//   (Falkon's after Ctrl+L: see comparisonProgram), that process quiet
+//   again, Return.
 // Every returning case gives each program folders of its own for the case,
 // new at its first repetition and prepared the same way for both: one launch
 // on the case's page that is not counted (the application's hold a copy of
@@ -47,7 +50,8 @@
 // application's figure over its own in each pair; the min and max aggregates
 // give their spread. It is closed as a user closes it (its window is asked to
 // close), so its next launch restores no session.
-// QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
+// QIV_BENCH_APPLICATION runs another build of the application in place of
+// the one beside this. QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
 // built programs under the command it names (a profiler, say), which must
 // pass SIGTERM on to them.
 // Each repetition is one launch of the built qiv-browser in a profile of its
@@ -87,6 +91,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +100,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,6 +197,7 @@ public:
         drain();
         mapped_.reset();
         window_ = 0;
+        keyboard_ = 0;
         later_.clear();
     }
     // Reads what arrived; the time of the first map, once seen.
@@ -200,18 +208,53 @@ public:
 
     // Asks the window mapped first to close, as a window manager does when
     // the user closes it; false when none was mapped.
-    bool askToClose() {
-        if (window_ == 0 || xcb_connection_has_error(connection_)) return false;
+    bool askToClose() { return askToClose(window_); }
+
+    // Asks `window` to close, as above.
+    bool askToClose(xcb_window_t window) {
+        if (window == 0 || xcb_connection_has_error(connection_)) return false;
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
-        message.window = window_;
+        message.window = window;
         message.type = atom("WM_PROTOCOLS");
         message.data.data32[0] = atom("WM_DELETE_WINDOW");
         message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
         return true;
+    }
+
+    // The title of `window` (_NET_WM_NAME), for a look at what it showed.
+    std::string title(xcb_window_t window) {
+        if (window == 0 || xcb_connection_has_error(connection_)) return {};
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 256),
+            nullptr);
+        std::string found;
+        if (reply && reply->format == 8) {
+            found.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        }
+        std::free(reply);
+        return found;
+    }
+
+    // The window given the keyboard last.
+    xcb_window_t keyboardWindow() const { return keyboard_; }
+
+    // The process that says it made `window` (_NET_WM_PID), when it says so.
+    std::optional<qint64> owner(xcb_window_t window) {
+        if (xcb_connection_has_error(connection_)) return std::nullopt;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::optional<qint64> pid;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+            pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return pid;
     }
 
     // Gives the window mapped first the keyboard, as a window manager does
@@ -238,6 +281,7 @@ public:
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
         const bool given = reply && reply->focus == window;
         std::free(reply);
+        if (given) keyboard_ = window;
         return given;
     }
 
@@ -269,6 +313,7 @@ private:
     xcb_connection_t* connection_;
     std::optional<Steady::time_point> mapped_;
     xcb_window_t window_ = 0;
+    xcb_window_t keyboard_ = 0;
     std::vector<xcb_window_t> later_;
 };
 
@@ -405,9 +450,18 @@ struct Program {
     bool ownFolders = false;
     // The keys that open its incognito (private) window.
     std::string incognitoKeys = "ctrl+shift+n";
+    // The keys a user presses there to reach the address field before typing
+    // an address; none where the new window gives it the keyboard.
+    std::string incognitoLocationKeys = {};
 };
 
+// QIV_BENCH_APPLICATION names another build of the application to run in
+// place of the one beside this (an earlier commit's, say, for a before figure).
 Program builtProgram(const QString& name) {
+    if (const QString other = qEnvironmentVariable("QIV_BENCH_APPLICATION");
+        !other.isEmpty() && name == QStringLiteral("qiv-browser")) {
+        return {QFileInfo(other).absoluteFilePath(), {}};
+    }
     return {besideThis(name), {}};
 }
 
@@ -417,13 +471,18 @@ std::optional<QString> comparisonBrowser() {
     return program;
 }
 
-// Falkon opens its private window with Ctrl+Shift+P; QIV_BENCH_COMPARE_INCOGNITO_KEYS names another chord.
+// Falkon opens its private window with Ctrl+Shift+P, and its start page
+// there holds the keyboard in a search field of its own (an address typed
+// there is searched for on the web), so Ctrl+L first.
+// QIV_BENCH_COMPARE_INCOGNITO_KEYS names another chord for the window.
 Program comparisonProgram(const QString& path, const QString& url) {
     Program program{path, {url}, false, true};
+    if (QFileInfo(path).fileName() == QStringLiteral("falkon")) {
+        program.incognitoKeys = "ctrl+shift+p";
+        program.incognitoLocationKeys = "ctrl+l";
+    }
     if (const QString keys = qEnvironmentVariable("QIV_BENCH_COMPARE_INCOGNITO_KEYS"); !keys.isEmpty()) {
         program.incognitoKeys = keys.toStdString();
-    } else if (QFileInfo(path).fileName() == QStringLiteral("falkon")) {
-        program.incognitoKeys = "ctrl+shift+p";
     }
     return program;
 }
@@ -449,8 +508,8 @@ enum class Typing {
     Settled,
     // Ctrl+T, half a second, the address at a quick pace, Return.
     Quick,
-    // The incognito window's keys, its window mapped and the program quiet,
-    // the address at a quick pace into that window, Return.
+    // The incognito window's keys, its window mapped and its process quiet,
+    // the address at a quick pace into that window, quiet again, Return.
     IncognitoWindow,
 };
 
@@ -478,7 +537,11 @@ public:
                 painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
                 return ServerReply{};
             }
-            if (request.path != "/first") return ServerReply{.status = 404};
+            if (request.path != "/first") {
+                const std::lock_guard lock(otherPathMutex_);
+                if (request.path != "/favicon.ico") otherPath_ = request.path.substr(0, 200);
+                return ServerReply{.status = 404};
+            }
             ++requests_;
             const auto now = Steady::now().time_since_epoch();
             std::int64_t expected = 0;
@@ -520,6 +583,10 @@ public:
         painted_ = 0;
         requested_ = 0;
         requests_ = 0;
+        {
+            const std::lock_guard lock(otherPathMutex_);
+            otherPath_.clear();
+        }
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
@@ -564,6 +631,12 @@ public:
             if (painted_ == 0 && wait.typePageAfter) {
                 // A failed launch of this program: what it did get is kept.
                 result.pageRequests = requests_;
+                const std::lock_guard lock(otherPathMutex_);
+                std::fprintf(stderr,
+                             "StartupBench: the typed page did not paint (launch %d, %d requests, window \"%s\", "
+                             "last other path \"%s\")\n",
+                             launches_, result.pageRequests, maps_.title(maps_.keyboardWindow()).c_str(),
+                             std::exchange(otherPath_, {}).c_str());
                 end(app, program);
                 keepLog(log);
                 return result;
@@ -730,8 +803,36 @@ private:
     // asked to close its window, as a user would, so that it saves its
     // session as ended and its next launch restores nothing.
     void end(QProcess& app, const Program& program) {
+        endSeparate();
         if (program.ownFolders && maps_.askToClose() && app.waitForFinished(10'000)) return;
         stop(app);
+    }
+
+    // A window the launch opened in a process outside its tree, and that process.
+    struct Separate {
+        qint64 pid = 0;
+        xcb_window_t window = 0;
+    };
+
+    // That process, asked to close its window as a user closes it, else
+    // ended, so that no launch leaves it running into the next.
+    void endSeparate() {
+        if (!separate_) return;
+        const Separate separate = *std::exchange(separate_, std::nullopt);
+        const auto gone = [&] {
+            const QList<QByteArray> fields = statFields(separate.pid);
+            return fields.isEmpty() || fields[0] == "Z";
+        };
+        const auto waitGone = [&](std::chrono::milliseconds limit) {
+            const auto deadline = Steady::now() + limit;
+            while (!gone() && Steady::now() < deadline) QThread::msleep(10);
+            return gone();
+        };
+        if (maps_.askToClose(separate.window) && waitGone(10s)) return;
+        ::kill(static_cast<pid_t>(separate.pid), SIGTERM);
+        if (waitGone(5s)) return;
+        ::kill(static_cast<pid_t>(separate.pid), SIGKILL);
+        waitGone(5s);
     }
 
     // The keys of `typing` to the window that has the keyboard, as a user
@@ -771,10 +872,26 @@ private:
                      QThread::msleep(5))
                     window = maps_.nextMapped();
                 if (!window) return std::nullopt;
-                // Settled, then given the keyboard as the window manager gives a new window it.
-                waitUntilQuiet(pid);
+                // A program may open it in a process of its own, outside the
+                // launched one's tree (Falkon starts itself again, detached):
+                // that process is watched for quiet and ended with the launch.
+                const qint64 windowPid = maps_.owner(*window).value_or(pid);
+                const std::vector<qint64> tree = processTree(pid);
+                if (std::find(tree.begin(), tree.end(), windowPid) == tree.end()) {
+                    separate_ = Separate{windowPid, *window};
+                }
+                // Settled, then given the keyboard as the window manager gives
+                // a new window it. A program that starts itself again for the
+                // window takes longer than a window of the running one.
+                waitUntilQuiet(windowPid, 15s);
                 if (!maps_.giveKeyboard(*window)) return std::nullopt;
+                if (!program.incognitoLocationKeys.empty()) press(program.incognitoLocationKeys);
                 typeAddress(quickPace);
+                // Return once the field has taken the address, as a user
+                // presses it on seeing it there: Falkon's Return opens the top
+                // row of its address list, which a loaded machine leaves some
+                // keys behind ("/firs", "/"), so its page was never asked for.
+                waitUntilQuiet(windowPid);
                 break;
             }
         }
@@ -784,12 +901,12 @@ private:
     }
 
     // Until the process tree of `pid` has used under 5 ms of processor time
-    // in each of three 100 ms windows in a row, or 5 s went by. A window is
+    // in each of three 100 ms windows in a row, or `limit` went by. A window is
     // long enough that a program kept off the processor by a loaded machine
     // still shows its work.
-    static void waitUntilQuiet(qint64 pid) {
+    static void waitUntilQuiet(qint64 pid, std::chrono::seconds limit = 5s) {
         const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-        const auto deadline = Steady::now() + 5s;
+        const auto deadline = Steady::now() + limit;
         double before = treeCPUSeconds(pid, ticksPerSecond);
         for (int quiet = 0; quiet < 3 && Steady::now() < deadline;) {
             QThread::msleep(100);
@@ -875,6 +992,10 @@ private:
     MapWatch maps_;
     Keyboard keys_;
     std::map<QString, std::unique_ptr<QTemporaryDir>> keptFolders_;
+    std::optional<Separate> separate_;
+    // The last other path asked for, for a look at what a failed launch typed.
+    std::mutex otherPathMutex_;
+    std::string otherPath_;
     std::string case_;
     bool signingIn_ = false;
     int launches_ = 0;
