@@ -2,14 +2,15 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
-#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -50,23 +51,24 @@ public:
     void expectZoomKeysWork(BrowserSession& browser, const char* where) {
         SCOPED_TRACE(where);
         browser.documentCommands().resetZoom();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() == 1.0; }, patienceMs));
         double before = browser.activeZoom();
         for (const char* keys : {"ctrl+equal", "ctrl+plus", "ctrl+KP_Add"}) {
             press(keys);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > before; }, patienceMs)) << keys;
+            EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() > before; }, patienceMs)) << keys;
             before = browser.activeZoom();
         }
         press("ctrl+minus");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() < before; }, patienceMs)) << "ctrl+minus";
+        EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() < before; }, patienceMs)) << "ctrl+minus";
         press("ctrl+0");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
+        EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
     }
 
     // Keys typed as a quick typist types them, from the X server.
     void type(const QString& text) {
-        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}),
-                  0)
+        ASSERT_EQ(
+            QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}),
+            0)
             << text.toStdString();
     }
 
@@ -99,7 +101,7 @@ public:
             const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             return field && field->text() == text;
         };
-        if (QTest::qWaitFor(holds, patienceMs)) return ::testing::AssertionSuccess();
+        if (test::waitOnEvents(holds, patienceMs)) return ::testing::AssertionSuccess();
         const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return ::testing::AssertionFailure() << "the field with the keyboard holds "
                                              << (field ? field->text().toStdString() : std::string("(no field)"));
@@ -111,7 +113,7 @@ public:
             const auto runtime = session.activeRuntime();
             return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
         };
-        if (QTest::qWaitFor(done, patienceMs)) return ::testing::AssertionSuccess();
+        if (test::waitOnEvents(done, patienceMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the active tab did not load " << url.toString().toStdString();
     }
 
@@ -143,23 +145,23 @@ TEST_F(ShellKeysEndToEnd, ZoomKeysActOnThePageAndFromTheAddressField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     QWebEngineView* view = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             view = window.findChild<QWebEngineView*>();
             return view && view->isVisible() && view->title() == QStringLiteral("缩放");
         },
         patienceMs));
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); }, patienceMs));
     expectZoomKeysWork(browser, "page");
     press("ctrl+equal");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > 1.0; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() > 1.0; }, patienceMs));
     EXPECT_FALSE(showAndGrab(window, QStringLiteral("shell-keys-page-zoomed")).isNull());
 
     press("ctrl+l");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
+                                   patienceMs));
     expectZoomKeysWork(browser, "address field");
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the field keeps the focus";
 }
@@ -194,7 +196,8 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
 
     IncognitoWindowController& incognito = container->browserBridge().incognito();
     press("ctrl+shift+n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return incognito.window() && incognito.window()->isActiveWindow(); }, patienceMs))
+    ASSERT_TRUE(
+        test::waitOnEvents([&] { return incognito.window() && incognito.window()->isActiveWindow(); }, patienceMs))
         << "the incognito window takes the keyboard";
     const QString incognitoAddress = server.url("/incognito").toString();
     type(incognitoAddress);
