@@ -8,6 +8,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -98,7 +99,7 @@ protected:
         const auto result = std::make_shared<std::optional<QVariant>>();
         page->enginePage()->runJavaScript(script, QWebEngineScript::MainWorld,
                                           [result](const QVariant& value) { *result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
+        EXPECT_TRUE(test::waitOnEvents([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
         return result->value_or(QVariant());
     }
 
@@ -121,8 +122,8 @@ TEST_P(InternalSchemesEndToEnd, AWebPageReachesNoneOfTheApplicationsOwnAddresses
     server.on("GET", "/dot.png", [](const ReceivedRequest&) { return pngReply(8, 6); });
     server.on("GET", "/probe", [](const ReceivedRequest&) { return htmlReply(probePage); });
     page->load(server.url("/probe"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
+                                   patienceMs));
 
     const QJsonObject results =
         QJsonDocument::fromJson(inPage(QStringLiteral("JSON.stringify(results)")).toString().toUtf8()).object();

@@ -2,6 +2,7 @@
 #include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
@@ -207,7 +208,7 @@ TEST(PublicResourceTransferTest, APublicPagesResourceGoesNowhereLocalEvenThrough
         transfer.onResponse = [&](const PublicResourceTransfer::Response&) { transfer.release(); };
         transfer.onEnd = [&](End end, const std::string&) { ended = end; };
         transfer.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
+        ASSERT_TRUE(test::waitOnEvents([&] { return ended.has_value(); }, 10000));
         EXPECT_EQ(*ended, c.end);
         EXPECT_EQ(server.requests().size() - before, c.requests);
     }

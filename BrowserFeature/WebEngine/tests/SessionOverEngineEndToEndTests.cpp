@@ -11,6 +11,7 @@
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineProfile>
@@ -50,7 +51,7 @@ protected:
         if (page == nullptr) return false;
         layout->addWidget(page->view());
         const std::string id = *session.activeTabID();
-        return QTest::qWaitFor(
+        return test::waitOnEvents(
             [&] {
                 const auto runtime = session.runtime(id);
                 return runtime.committedURL == server.url(path) && !runtime.isLoading;
@@ -102,10 +103,10 @@ TEST_F(SessionOverEngineEndToEnd, ReclaimingMemoryKeepsTheActivePageAndAnEvicted
     session.selectTab(first);
     ASSERT_TRUE(showLoaded("/one-more"));
     EXPECT_THAT(session.liveTabIDs(), UnorderedElementsAre(first, third));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return session.activeRuntime().canGoBack; }, patienceMs));
     session.goBack();
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return session.activeRuntime().committedURL == server.url("/one"); }, patienceMs));
+        test::waitOnEvents([&] { return session.activeRuntime().committedURL == server.url("/one"); }, patienceMs));
 }
 
 // A normal session over the persistent profile of a temporary folder, with
@@ -130,7 +131,7 @@ protected:
     }
 
     bool shows(const char* title) {
-        return QTest::qWaitFor(
+        return test::waitOnEvents(
             [&] {
                 const auto tab = session.activeTab();
                 return tab && tab->title == title && !session.activeRuntime().isLoading;
@@ -191,7 +192,7 @@ TEST_F(SessionStorageRenewalEndToEnd, ClearingAllSiteDataRemakesTheOpenTabsInThe
     place();
     EXPECT_TRUE(shows("read empty"));
     // It kept its place in its history.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return session.activeRuntime().canGoBack; }, patienceMs));
 }
 
 }  // namespace

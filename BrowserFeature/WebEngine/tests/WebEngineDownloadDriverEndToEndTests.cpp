@@ -11,6 +11,7 @@
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -113,11 +114,11 @@ protected:
 
     // The first confirmation the centre shows, once there is one.
     std::optional<BrowserDownloadConfirmation> awaitConfirmation(int ms = patienceMs) {
-        (void)QTest::qWaitFor([&] { return center.confirmation(scope).has_value(); }, ms);
+        (void)test::waitOnEvents([&] { return center.confirmation(scope).has_value(); }, ms);
         return center.confirmation(scope);
     }
     const BrowserDownloadItem* awaitState(const std::string& id, Kind kind, int ms = patienceMs) {
-        (void)QTest::qWaitFor(
+        (void)test::waitOnEvents(
             [&] {
                 const auto* item = center.item(id);
                 return item && item->state.kind() == kind;
@@ -128,7 +129,7 @@ protected:
     }
     bool awaitForgotten(int ms = patienceMs) {
         // Folders too: a refused download's folder goes once the engine has ended it.
-        return QTest::qWaitFor([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms);
+        return test::waitOnEvents([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms);
     }
     // The file's size has stayed the same for `quiet`: the writes under way
     // have landed. False when it still changes after the patience.
@@ -137,7 +138,7 @@ protected:
         auto last = fs::file_size(file, ignored);
         QElapsedTimer unchanged;
         unchanged.start();
-        return QTest::qWaitFor(
+        return test::waitOnEvents(
             [&] {
                 const auto now = fs::file_size(file, ignored);
                 if (now != last) {
@@ -182,7 +183,7 @@ TEST_F(WebEngineDownloadEndToEnd, AnAttachmentIsAskedForThenSavedWhole) {
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->fileName, "季度报告.pdf");
     EXPECT_EQ(confirmation->expectedBytes, static_cast<std::int64_t>(body.size()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("download").empty(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !events.linesStarting("download").empty(); }, patienceMs));
     EXPECT_TRUE(namesIn(downloads).empty()) << "nothing visible before the yes";
 
     center.confirmDownload(confirmation->id);
@@ -237,8 +238,8 @@ TEST_F(WebEngineDownloadEndToEnd, ALinkDownloadGoesThroughTheCentre) {
         return reply;
     });
     page->load(server.url("/page"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->enginePage()->isLoading(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !page->enginePage()->isLoading(); }, patienceMs));
     page->enginePage()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
 
     const auto confirmation = awaitConfirmation();
@@ -264,7 +265,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusalLeavesNoStagedBytes) {
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     // Staged while the user decides, in the download's private folder only.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filesBelow(staging) == 1; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return filesBelow(staging) == 1; }, patienceMs));
     EXPECT_EQ(fs::status(driver->stagingFolder(confirmation->id).toStdString()).permissions() & fs::perms::all,
               fs::perms::owner_all);
 
@@ -295,7 +296,7 @@ TEST_F(WebEngineDownloadEndToEnd, ALargeTrickledFilePausesResumesAndCancels) {
     center.confirmDownload(id);
     pace->step(24);
 
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             const auto* item = center.item(id);
             return item && item->partialFile && item->receivedBytes > 512 * 1024;
@@ -325,7 +326,7 @@ TEST_F(WebEngineDownloadEndToEnd, ALargeTrickledFilePausesResumesAndCancels) {
     center.resume(id);
     ASSERT_TRUE(awaitState(id, Kind::Downloading));
     const std::int64_t before = center.item(id)->receivedBytes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > before + 256 * 1024; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return center.item(id)->receivedBytes > before + 256 * 1024; }, patienceMs));
     EXPECT_EQ(server.requestCount(), 1u) << "resumed, not started again";
 
     center.cancel(id);
@@ -427,7 +428,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
     center.retry(id);
     center.cancel(id);
     ASSERT_TRUE(awaitState(id, Kind::Cancelled));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return served > servedBeforeRetry; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return served > servedBeforeRetry; }, patienceMs));
     EXPECT_TRUE(awaitForgotten());
     EXPECT_TRUE(namesIn(downloads).empty());
 
@@ -478,7 +479,7 @@ TEST_F(WebEngineDownloadEndToEnd, ReleasingTheScopeDeletesItsStagedBytes) {
     ASSERT_TRUE(confirmation);
     center.confirmDownload(confirmation->id);
     pace->step(8);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(confirmation->id)->receivedBytes > 0; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return center.item(confirmation->id)->receivedBytes > 0; }, patienceMs));
     center.pause(confirmation->id);
     ASSERT_TRUE(awaitState(confirmation->id, Kind::Paused));
     ASSERT_GT(filesBelow(staging), 0u);
@@ -509,10 +510,10 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceCarriesNoCookie) {
         return rangedReply(request, image, {{"Content-Type", "image/png"}});
     });
     page->load(server.url("/login"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
     // The page itself does send the cookie: the check below can fail.
     page->enginePage()->runJavaScript(QStringLiteral("fetch('/photo.png')"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             std::lock_guard guard(lock);
             return cookies.size() == 1;
@@ -558,7 +559,7 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceResumesWithARange) {
     ASSERT_TRUE(confirmation);
     center.confirmDownload(id);
     pace->step(16);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > 256 * 1024; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return center.item(id)->receivedBytes > 256 * 1024; }, patienceMs));
     center.pause(id);
     ASSERT_TRUE(awaitState(id, Kind::Paused));
     pace->open();
@@ -599,7 +600,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusedPublicResourceNoticesOnce) {
         notices.clear();
         // Found on a page of the same (loopback) server: only the rules below refuse it.
         driver->startPublicResource(server.url(path), "image", scope, server.url("/"), {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return !notices.empty(); }, patienceMs));
         QTest::qWait(200);
         EXPECT_THAT(notices, ElementsAre(BrowserStrings::downloadPublicResourceNotice().toStdString()));
         EXPECT_FALSE(center.confirmation(scope));
@@ -622,7 +623,7 @@ TEST_F(WebEngineDownloadEndToEnd, APublicPagesResourceOnThisComputerIsRefused) {
         notices.clear();
         driver->startPublicResource(resource, "image", scope, QUrl(QStringLiteral("https://news.example/story")),
                                     std::string("tab-1"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return !notices.empty(); }, patienceMs));
         EXPECT_THAT(notices, ElementsAre(BrowserStrings::downloadPublicResourceNotice().toStdString()));
         EXPECT_FALSE(center.confirmation(scope));
         EXPECT_TRUE(awaitForgotten());

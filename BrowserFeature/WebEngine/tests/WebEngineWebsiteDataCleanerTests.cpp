@@ -7,6 +7,7 @@
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -48,7 +49,7 @@ bool webEngineWebsiteDataCleanerSettled(const QString& folder, std::chrono::mill
     QStringList last = webEngineWebsiteDataCleanerReading(folder);
     QElapsedTimer unchanged;
     unchanged.start();
-    return QTest::qWaitFor(
+    return test::waitOnEvents(
         [&] {
             QStringList now = webEngineWebsiteDataCleanerReading(folder);
             if (now != last) {
@@ -110,7 +111,7 @@ protected:
     // Waits for `done` while the factory's sweep looks again each interval:
     // it removes a retired storage once the engine has closed its files.
     bool awaitSwept(const std::function<bool()>& done) {
-        return QTest::qWaitFor(
+        return test::waitOnEvents(
             [&] {
                 if (done()) return true;
                 manual->advance(WebEnginePageFactory::letGoInterval);
@@ -121,7 +122,7 @@ protected:
     std::string titleAfterLoading(WebTabPage& page, const char* path) {
         events.updates.clear();
         page.load(server.url(path));
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(test::waitOnEvents(
             [&] {
                 if (events.updates.empty()) return false;
                 const auto& update = events.updates.back();
@@ -135,7 +136,7 @@ protected:
     void setCookie(WebTabPage& page, const char* nameValue) {
         const std::size_t before = cleaner->journalSize();
         titleAfterLoading(page, (std::string("/set?") + nameValue).c_str());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == before + 1; }, patienceMs)) << nameValue;
+        ASSERT_TRUE(test::waitOnEvents([&] { return cleaner->journalSize() == before + 1; }, patienceMs)) << nameValue;
     }
 
     TemporaryFolder folder;
@@ -159,7 +160,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ARangeClearsTheCookiesAddedWithinItAndOwnsUpT
 
     // Cookies of the last hour go; site storage cannot be cleared by time.
     EXPECT_FALSE(runTask(cleaner->clearWebsiteData(true, false, manual->now() - 1h)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == 1; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return cleaner->journalSize() == 1; }, patienceMs));
     EXPECT_EQ(titleAfterLoading(page, "/read"), "early=1|empty");
     // The storage stays where it was.
     EXPECT_EQ(factory->currentFolders().data, folders.data);
@@ -195,7 +196,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingTheCacheReloadsTheOpenPages) {
     QTest::qWait(1000);
     EXPECT_EQ(reads, 1);
     manual->advance(WebEngineWebsiteDataCleaner::reloadDelay);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return reads == 2; }, patienceMs));
 }
 
 TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageAndRemovesTheOld) {
@@ -230,7 +231,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageA
     EXPECT_TRUE(fresh.startsWith(folders.data + QStringLiteral("-")));
     EXPECT_EQ(pages.front()->enginePage()->profile(), factory->dataStore());
     // The open tab came back where it was, its back list with it.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitOnEvents(
         [&] { return !events.updates.empty() && events.updates.back().canGoBack && !events.updates.back().isLoading; },
         patienceMs));
     // The open page reads neither the old cookies nor the old site storage.
@@ -245,7 +246,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageA
     EXPECT_FALSE(QDir(folders.data + QStringLiteral("/Local Storage")).exists());
     EXPECT_TRUE(webEngineWebsiteDataCleanerSettled(folders.data));
     manual->advance(WebEnginePageFactory::lateWritesDelay);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(folders.data).exists(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !QDir(folders.data).exists(); }, patienceMs));
     EXPECT_TRUE(QDir(fresh).exists());
 
     // The next start keeps to the fresh folders.

@@ -9,6 +9,7 @@
 #include "DesignKit/Views/QivModalLayer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
@@ -112,16 +113,17 @@ TEST(WebPageDialogText, CountsTheColourGlyphsAsTheFontDrawsThem) {
         QString text;
         QString shown;
     } rows[] = {
-        {"nine one-unit watches", repeated(QStringLiteral("\u231A"), 9), repeated(QStringLiteral("\u231A"), 8) + QStringLiteral("…")},
-        {"nine keycaps", repeated(QStringLiteral("1\u20E3"), 9), repeated(QStringLiteral("1\u20E3"), 8) + QStringLiteral("…")},
+        {"nine one-unit watches", repeated(QStringLiteral("\u231A"), 9),
+         repeated(QStringLiteral("\u231A"), 8) + QStringLiteral("…")},
+        {"nine keycaps", repeated(QStringLiteral("1\u20E3"), 9),
+         repeated(QStringLiteral("1\u20E3"), 8) + QStringLiteral("…")},
         {"eight keycaps fit", repeated(QStringLiteral("1\u20E3"), 8), repeated(QStringLiteral("1\u20E3"), 8)},
         {"a second chain of five", chain + chain, chain + QStringLiteral("…")},
         {"digits are letters", repeated(QStringLiteral("1"), 50), repeated(QStringLiteral("1"), 50)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(WebPageDialog::shownText(row.text, WebPageDialog::fieldBound),
-                  row.shown);
+        EXPECT_EQ(WebPageDialog::shownText(row.text, WebPageDialog::fieldBound), row.shown);
     }
 }
 
@@ -225,7 +227,7 @@ protected:
     }
     // The box was answered once, as cancelled, without the user.
     void expectDismissed() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() > 0; }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return answers->size() > 0; }, patienceMs));
         ASSERT_EQ(answers->size(), 1);
         EXPECT_EQ(answers->front().at(0).toBool(), false);
         EXPECT_EQ(answers->front().at(1).toString(), QString());
@@ -279,7 +281,7 @@ TEST_F(WebPageDialogPlace, AnotherOfOurWindowsInUseAnswersTheBox) {
     // The keyboard goes to no window of ours, as when the user goes to
     // another program: the box waits for the user's return.
     focusTheRootWindow();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(box->isAnswered());
     EXPECT_EQ(answers->size(), 0);
@@ -297,7 +299,7 @@ TEST_F(WebPageDialogPlace, AwayFromUsOnlyTheWindowLastInUseHoldsABox) {
     first.showActive();
     second.showActive();
     focusTheRootWindow();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
     EXPECT_TRUE(WebPageDialog::canWaitOver(second.view)) << "the window last in use";
     EXPECT_FALSE(WebPageDialog::canWaitOver(first.view)) << "a window behind the one last in use";
     openBox();
@@ -308,7 +310,7 @@ TEST_F(WebPageDialogPlace, AwayFromUsOnlyTheWindowLastInUseHoldsABox) {
     comeBackTo(first.window);
     openBox();
     focusTheRootWindow();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(box->isAnswered()) << "the window last in use holds its box";
     showAndGrab(first.window, QStringLiteral("page-box-away-last-window"));

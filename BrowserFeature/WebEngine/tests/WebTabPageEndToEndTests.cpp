@@ -9,6 +9,7 @@
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
@@ -89,11 +90,11 @@ protected:
     }
 
     static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = patienceMs) {
-        return QTest::qWaitFor([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
+        return test::waitOnEvents([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
     }
     // Loaded and idle again after a commit.
     static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = patienceMs) {
-        return QTest::qWaitFor(
+        return test::waitOnEvents(
             [&] {
                 return !receiver.linesStarting("commit").empty() && !receiver.updates.empty() &&
                        !receiver.updates.back().isLoading;
@@ -137,8 +138,8 @@ TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     // The page's own background, not a blank view, once the engine has painted.
     const QColor background(0xe8, 0xf0, 0xff);
     showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; },
+                                   patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 380), background);
@@ -172,8 +173,8 @@ TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
         EXPECT_EQ(events.updates.back().title, "站点自己的 " + std::to_string(c.status));
         // The finished document got the resource helper.
         EXPECT_TRUE(page->resourceNonce().has_value());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == c.background; },
-                                    patienceMs));
+        EXPECT_TRUE(test::waitOnEvents(
+            [&] { return page->view()->grab().toImage().pixelColor(600, 380) == c.background; }, patienceMs));
         const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-site-status-%1").arg(c.status));
         EXPECT_EQ(shot.pixelColor(600, 380), c.background);
     }
@@ -283,8 +284,8 @@ TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
             "</script></body></html>");
     });
     page->load(server.url("/scripted"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
+                                   patienceMs));
 
     // No external open was even asked for without a gesture, and the page stayed.
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/scripted")));
@@ -313,7 +314,7 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     ASSERT_TRUE(waitForLine(events, "new-tab"));
     // A window a click opens by script becomes a tab in front; no window appears.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 340));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return events.linesStarting("new-tab").size() == 2; }, patienceMs));
 
     EXPECT_THAT(events.reports(),
                 ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
@@ -350,7 +351,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     std::size_t count = 0;
     for (const auto& c : cases) {
         QTest::mouseClick(input, c.button, c.modifiers, QPoint(60, 60));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, patienceMs))
+        ASSERT_TRUE(test::waitOnEvents([&] { return events.linesStarting("new-tab").size() == count + 1; }, patienceMs))
             << c.expected;
         EXPECT_EQ(events.linesStarting("new-tab").back(), c.expected + url("/next"));
         ++count;
@@ -385,7 +386,7 @@ TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
                 QString::fromStdString("burst " + std::to_string(round) + " " + std::to_string(i) + " " + long4000));
         }
         EXPECT_EQ(burstReports(), before) << "nothing within the turn";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return burstReports() > before; }, patienceMs));
         QTest::qWait(50);
         EXPECT_EQ(burstReports(), before + 1);
         EXPECT_EQ(events.updates.back().title, "burst " + std::to_string(round) + " 500 " + long4000);
@@ -405,8 +406,8 @@ TEST_F(WebTabPageEndToEnd, ATitleFloodReleasesTheHeapOnceItsTitlesStop) {
             "document.title = 'done';</script></body></html>");
     });
     page->load(server.url("/flood"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
+                                   patienceMs));
     EXPECT_EQ(heapReleases, 0) << "not while the titles come";
     manual->advance(HeapRelease::defaultQuiet - 1ms);
     EXPECT_EQ(heapReleases, 0);
@@ -436,8 +437,8 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
             "</script></body></html>");
     });
     page->load(server.url("/video"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "playing"; },
-                                patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.updates.empty() && events.updates.back().title == "playing"; },
+                                   patienceMs));
     // Silent, and not yet polled.
     EXPECT_FALSE(page->enginePage()->recentlyAudible());
     EXPECT_FALSE(page->isMediaActive());
@@ -446,18 +447,18 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     QTest::qWait(300);
     EXPECT_FALSE(page->isMediaActive());
     manual->advance(std::chrono::milliseconds(100));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return page->isMediaActive(); }, patienceMs));
 
     // Paused in the page before the next poll can ask.
     const auto paused = std::make_shared<bool>(false);
     page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause(); 0"),
                                       [paused](const QVariant&) { *paused = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *paused; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return *paused; }, patienceMs));
     QTest::qWait(300);
     // Still the last poll's answer until the next one.
     EXPECT_TRUE(page->isMediaActive());
     manual->advance(std::chrono::seconds(5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !page->isMediaActive(); }, patienceMs));
 }
 
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
@@ -518,7 +519,7 @@ TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     });
     driver.start(20);
     page->load(server.url("/boxes"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, patienceMs));
     driver.stop();
     const QString site = QStringLiteral("127.0.0.1:%1").arg(server.url("/").port());
@@ -548,7 +549,7 @@ TEST_F(WebTabPageEndToEnd, APageOffScreenHasItsBoxesAnsweredAtOnce) {
                      [&] { shown += int(page->view()->findChildren<WebPageDialog*>().size()); });
     watch.start(5);
     page->load(server.url("/boxes"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, patienceMs));
     EXPECT_EQ(events.updates.back().title, "answer:false|null");
     EXPECT_EQ(shown, 0);
@@ -594,11 +595,11 @@ TEST_F(WebTabPageEndToEnd, ARendererCrashUnderTheOpenPrintDialogTakesTheDialogAl
     });
     driver.start(20);
     page->printPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !page; }, patienceMs));
     driver.stop();
 
     EXPECT_TRUE(killed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return dialog.isNull(); }, patienceMs));
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
 }
 
@@ -774,13 +775,13 @@ TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
 
     page->reload();
     ASSERT_TRUE(waitForLine(events, "form"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !events.updates.back().isLoading; }, patienceMs));
     EXPECT_EQ(posts, 1);
     EXPECT_THAT(events.reports(),
                 ElementsAre("commit " + url("/form"), "commit " + url("/result"), "form resubmission"));
 
     page->performFormAction(BrowserFormAction::confirmPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return posts == 2; }, patienceMs));
 }
 
 // A form sent from a secure page to a plain http address waits for the

@@ -26,6 +26,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -71,33 +72,39 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
     // A validator, for a reload to send a conditional request.
     if (request.path == "/alerts") reply.headers.push_back({"ETag", "\"alerts\""});
     if (request.path == "/alerts")
-        body += "<script>addEventListener('load', () => setTimeout(() => {"
-                "for (let i = 1; ; ++i) alert('第 ' + i + ' 次提示'); }, 50));</script>";
+        body +=
+            "<script>addEventListener('load', () => setTimeout(() => {"
+            "for (let i = 1; ; ++i) alert('第 ' + i + ' 次提示'); }, 50));</script>";
     if (request.path == "/ask")
-        body += "<script>addEventListener('load', () => setTimeout(() => {"
-                "const answers = [confirm('要继续吗？'), confirm('真的要继续吗？'),"
-                " prompt('你的名字', '默认'), prompt('再输入一次', '')];"
-                "document.title = answers.map(String).join('|'); }, 50));</script>";
+        body +=
+            "<script>addEventListener('load', () => setTimeout(() => {"
+            "const answers = [confirm('要继续吗？'), confirm('真的要继续吗？'),"
+            " prompt('你的名字', '默认'), prompt('再输入一次', '')];"
+            "document.title = answers.map(String).join('|'); }, 50));</script>";
     if (request.path == "/emoji-prompt")
-        body += "<script>addEventListener('load', () => setTimeout(() => {"
-                "const stars = '\u2b50\u2705\u231b'.repeat(1334); const answer = prompt('你的名字', stars);"
-                "document.title = answer === stars ? 'whole' : 'cut ' + (answer ? answer.length : -1); }, 50));"
-                "</script>";
+        body +=
+            "<script>addEventListener('load', () => setTimeout(() => {"
+            "const stars = '\u2b50\u2705\u231b'.repeat(1334); const answer = prompt('你的名字', stars);"
+            "document.title = answer === stars ? 'whole' : 'cut ' + (answer ? answer.length : -1); }, 50));"
+            "</script>";
     if (request.path == "/emoji-boxes")
-        body += "<script>addEventListener('load', () => setTimeout(() => {"
-                "const stars = '\u2b50\u2705\u231b'.repeat(1334);"
-                "const answers = [alert(stars), confirm(stars), prompt(stars, '')];"
-                "document.title = answers.map(String).join('|'); }, 50));</script>";
+        body +=
+            "<script>addEventListener('load', () => setTimeout(() => {"
+            "const stars = '\u2b50\u2705\u231b'.repeat(1334);"
+            "const answers = [alert(stars), confirm(stars), prompt(stars, '')];"
+            "document.title = answers.map(String).join('|'); }, 50));</script>";
     // Once clicked, the page pushes an entry and asks for a box every second,
     // or every 300 ms.
     if (request.path == "/boxes/slow" || request.path == "/boxes/quick")
-        body += "<script>let asked = 0; addEventListener('click', () => { if (asked) return; asked = 1;"
-                "history.pushState({}, '', location.pathname + '?pushed'); setInterval(() => alert('第 ' + asked++ + "
-                "' 个框'), " +
-                std::string(request.path == "/boxes/slow" ? "1000" : "300") + "); });</script>";
+        body +=
+            "<script>let asked = 0; addEventListener('click', () => { if (asked) return; asked = 1;"
+            "history.pushState({}, '', location.pathname + '?pushed'); setInterval(() => alert('第 ' + asked++ + "
+            "' 个框'), " +
+            std::string(request.path == "/boxes/slow" ? "1000" : "300") + "); });</script>";
     if (request.path == "/late")
-        body += "<script>addEventListener('load', () => setTimeout(() => {"
-                "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
+        body +=
+            "<script>addEventListener('load', () => setTimeout(() => {"
+            "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
     if (request.path == "/fruit")
         body = "<h1>水果</h1><p>苹果 一</p><p>香蕉</p><p>苹果 二</p><p>橙子</p><p>苹果 三</p>";
     reply.body = "<!doctype html><html><head><meta charset='utf-8'><title>" + request.path +
@@ -195,7 +202,7 @@ protected:
             const auto runtime = session.runtime(*id);
             return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
         };
-        if (QTest::qWaitFor(loaded, patienceMs)) return ::testing::AssertionSuccess();
+        if (test::waitOnEvents(loaded, patienceMs)) return ::testing::AssertionSuccess();
         const auto runtime = session.activeRuntime();
         return ::testing::AssertionFailure()
                << "committed " << (runtime.committedURL ? runtime.committedURL->toString().toStdString() : "none")
@@ -328,7 +335,7 @@ TEST_P(WindowOverEngineTabsEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleC
     EXPECT_EQ(session.activeTabID(), one);
     ASSERT_TRUE(activeLoaded(server.url("/one")));
     expectOnlyTheActiveViewHosted("the first tab clicked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(session.activePage()->view()); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return hasKeyboard(session.activePage()->view()); }, patienceMs))
         << "a page shown by a switch takes the keyboard";
 
     // The keys, pressed while the page has the keyboard; they wrap around.
@@ -388,8 +395,8 @@ int largestDifference(const QImage& one, const QImage& other) {
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x) {
             const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
-            largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                std::abs(a.blue() - b.blue())});
+            largest = std::max(
+                {largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
         }
     return largest;
 }
@@ -433,7 +440,7 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
     const auto contentProcessOf = [&](QWidget* pageView) {
         auto* engineView = qobject_cast<QWebEngineView*>(pageView);
         if (!engineView) return qint64(0);
-        static_cast<void>(QTest::qWaitFor([&] { return engineView->page()->renderProcessPid() != 0; }, patienceMs));
+        static_cast<void>(test::waitOnEvents([&] { return engineView->page()->renderProcessPid() != 0; }, patienceMs));
         return engineView->page()->renderProcessPid();
     };
 
@@ -443,7 +450,7 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
     EXPECT_TRUE(first->isHidden()) << "a window that never held a web view";
     typeAndReturn("/zero");
     EXPECT_EQ(session.activePage()->view(), first) << "the page made ahead";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isActiveWindow(); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return view->isActiveWindow(); }, patienceMs))
         << "the window made anew for the page stays the active one";
 
     // A blank tab again, with no page left: the window held one.
@@ -461,7 +468,7 @@ TEST_P(WindowOverEngineTabsEndToEnd, AClickIntoTheFieldReadiesTheFirstPageUnseen
     const qint64 madeProcess = contentProcessOf(made);
     EXPECT_NE(madeProcess, 0) << "its content process starts before Return";
     // The engine's own view in it is made once the view is shown.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made->focusProxy() != nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return made->focusProxy() != nullptr; }, patienceMs));
     settle();
     EXPECT_TRUE(hasKeyboard(field()));
     const QString address = server.url("/one").toString();
@@ -495,23 +502,24 @@ TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAn
     QObject::connect(page->enginePage(), &QWebEnginePage::findTextFinished, view.get(),
                      [&](const QWebEngineFindTextResult& result) { results.push_back(result); });
     const auto nextResult = [&](std::size_t before) {
-        return QTest::qWaitFor([&] { return results.size() > before; }, patienceMs);
+        return test::waitOnEvents([&] { return results.size() > before; }, patienceMs);
     };
 
     // Ctrl+F in the page opens the bar with the caret in its field.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return hasKeyboard(page->view()); }, patienceMs));
     pressKey(Qt::Key_F, Qt::ControlModifier);
     auto* bar = view->findBar();
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return bar->field()->hasFocus(); }, patienceMs));
     EXPECT_FALSE(bar->nextButton()->isEnabled());
 
     std::size_t before = results.size();
     typeText(bar->field(), QStringLiteral("苹果"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::Found; }, patienceMs));
+    ASSERT_TRUE(
+        test::waitOnEvents([&] { return session.state().find.result == BrowserFindResult::Found; }, patienceMs));
     ASSERT_TRUE(nextResult(before));
     // The engine answers the last query typed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.back().numberOfMatches() == 3; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return results.back().numberOfMatches() == 3; }, patienceMs));
     const int first = results.back().activeMatch();
     EXPECT_FALSE(bar->notFoundLabel()->isVisible());
     EXPECT_TRUE(bar->nextButton()->isEnabled());
@@ -547,7 +555,7 @@ TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAn
     QTest::keyClick(bar->field(), Qt::Key_A, Qt::ControlModifier);
     typeText(bar->field(), QStringLiteral("西瓜"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::NotFound; }, patienceMs));
+        test::waitOnEvents([&] { return session.state().find.result == BrowserFindResult::NotFound; }, patienceMs));
     settle();
     EXPECT_EQ(session.state().find.query, QStringLiteral("西瓜"));
     EXPECT_TRUE(bar->notFoundLabel()->isVisible());
@@ -559,17 +567,17 @@ TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAn
     settle();
     EXPECT_FALSE(session.state().find.isVisible);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return hasKeyboard(page->view()); }, patienceMs));
     expectOnlyTheActiveViewHosted("after the find bar closed");
 
     // Opened again from the page and closed by "完成": the same.
     pressKey(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return bar->field()->hasFocus(); }, patienceMs));
     EXPECT_TRUE(bar->field()->text().isEmpty());
     QTest::mouseClick(bar->doneButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return hasKeyboard(page->view()); }, patienceMs));
 }
 
 // The engine's find highlights: yellow for the matches, orange for the active one.
@@ -599,17 +607,17 @@ TEST_P(WindowOverEngineFindEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTh
     // Ctrl+F typed into the address field opens the bar with the caret in it.
     auto* address = view->toolbar()->omnibox()->field();
     address->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return hasKeyboard(address); }, patienceMs));
     pressKey(Qt::Key_F, Qt::ControlModifier);
     auto* bar = view->findBar();
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return hasKeyboard(bar->field()); }, patienceMs));
 
     typeText(bar->field(), QStringLiteral("苹果"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return !results.empty() && results.back().numberOfMatches() == 3 && results.back().activeMatch() > 0; },
         patienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) > 0; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return windowEngineHighlightPixels(*page->view()) > 0; }, patienceMs));
 
     // Ctrl+G and Shift+Ctrl+G typed into the find field move through the
     // matches, and the caret stays in the field.
@@ -627,7 +635,7 @@ TEST_P(WindowOverEngineFindEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTh
     for (const auto& step : steps) {
         const std::size_t before = results.size();
         pressKey(Qt::Key_G, step.modifiers);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() > before; }, patienceMs)) << step.step;
+        ASSERT_TRUE(test::waitOnEvents([&] { return results.size() > before; }, patienceMs)) << step.step;
         expected = wrapped(expected + step.delta);
         EXPECT_EQ(results.back().activeMatch(), expected) << step.step;
         EXPECT_TRUE(hasKeyboard(bar->field())) << step.step;
@@ -637,7 +645,7 @@ TEST_P(WindowOverEngineFindEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTh
     // Closed, the bar takes the page's highlights with it.
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(session.state().find.isVisible);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) == 0; }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return windowEngineHighlightPixels(*page->view()) == 0; }, patienceMs))
         << windowEngineHighlightPixels(*page->view()) << " highlighted pixels left";
     grab("window-engine-find-closed");
 }
@@ -652,7 +660,7 @@ TEST_P(WindowOverEngineErrorPageEndToEnd, ARefusedPortShowsTheErrorPageAndRetryL
     }
     const QUrl target(QStringLiteral("http://127.0.0.1:%1/later").arg(port));
     session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     ASSERT_NE(errorPage(), nullptr);
     EXPECT_TRUE(errorPage()->isVisible());
@@ -674,8 +682,8 @@ TEST_P(WindowOverEngineErrorPageEndToEnd, ARefusedPortShowsTheErrorPageAndRetryL
     ASSERT_NE(failing, nullptr);
     QSignalSpy retried(failing->enginePage(), &QWebEnginePage::loadFinished);
     clickErrorButton(QStringLiteral("重试"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !retried.isEmpty(); }, patienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.activeRuntime().isLoading; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !retried.isEmpty(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !session.activeRuntime().isLoading; }, patienceMs));
     settle();
     EXPECT_NE(errorPage(), nullptr);
     EXPECT_TRUE(hostedViews().isEmpty());
@@ -689,8 +697,8 @@ TEST_P(WindowOverEngineErrorPageEndToEnd, ARefusedPortShowsTheErrorPageAndRetryL
               1);
     EXPECT_EQ(errorPage(), nullptr);
     expectOnlyTheActiveViewHosted("retried");
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); },
+                                   patienceMs));
     grab("window-engine-retried");
 }
 
@@ -711,7 +719,7 @@ TEST_P(WindowOverEngineErrorPageEndToEnd, BackLeavesTheErrorPageForTheCommittedP
     }
     const QUrl target(QStringLiteral("http://127.0.0.1:%1/typed").arg(port));
     session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     ASSERT_NE(errorPage(), nullptr);
     EXPECT_EQ(session.activeTab()->url, target) << "the address field names what failed";
@@ -744,7 +752,7 @@ TEST_P(WindowOverEngineCrashEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAnd
 
     // The first crash is rebuilt by itself: a new page with a new view, the old one gone.
     killRenderer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstView.isNull(); }, patienceMs)) << "the dead page's view stays";
+    ASSERT_TRUE(test::waitOnEvents([&] { return firstView.isNull(); }, patienceMs)) << "the dead page's view stays";
     ASSERT_TRUE(activeLoaded(server.url("/sturdy")));
     ASSERT_NE(session.activePage(), nullptr);
     QPointer<QWidget> secondView = session.activePage()->view();
@@ -753,7 +761,7 @@ TEST_P(WindowOverEngineCrashEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAnd
 
     // The second shows the crashed page, with no view behind it.
     killRenderer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     EXPECT_TRUE(secondView.isNull());
     EXPECT_EQ(session.activePage(), nullptr);
@@ -776,7 +784,8 @@ TEST_P(WindowOverEngineCrashEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAnd
 // step runs from a timer, in the innermost loop, once its condition holds.
 class BoxScript {
 public:
-    BoxScript& then(std::string name, std::function<bool()> ready, std::function<void()> act = [] {}) {
+    BoxScript& then(
+        std::string name, std::function<bool()> ready, std::function<void()> act = [] {}) {
         steps_.push_back({std::move(name), std::move(ready), std::move(act)});
         return *this;
     }
@@ -804,11 +813,11 @@ public:
         });
         tick.start();
         // Each step has its own bound; this one only ends a script that hangs.
-        (void)QTest::qWaitFor([&] { return failed || next == steps_.size(); }, patienceMs * int(steps_.size() + 1));
+        (void)test::waitOnEvents([&] { return failed || next == steps_.size(); }, patienceMs * int(steps_.size() + 1));
         tick.stop();
         if (next == steps_.size() && !failed) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "waited in vain for: "
-                                             << (next < steps_.size() ? steps_[next].name : "the end");
+        return ::testing::AssertionFailure()
+               << "waited in vain for: " << (next < steps_.size() ? steps_[next].name : "the end");
     }
 
 private:
@@ -876,46 +885,46 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, AnAlertLoopKeepsItsBoxesInItsTabAndTheTa
 
     BoxScript script;
     script
-        .then("the first box",
-              [&] { return boxSays(QStringLiteral("第 1 次提示")); },
-              [&] {
-                  auto* box = shownBox();
-                  // In the tab, over its page, and nothing modal.
-                  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-                  EXPECT_EQ(box->parentWidget(), loudView.data());
-                  EXPECT_EQ(box->geometry(), loudView->rect());
-                  EXPECT_TRUE(box->rect().contains(box->card()->geometry()));
-                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的提示").arg(site()));
-                  EXPECT_EQ(box->acceptButton()->text(), QStringLiteral("确定"));
-                  EXPECT_EQ(box->cancelButton(), nullptr);
-                  EXPECT_TRUE(box->acceptButton()->hasFocus()) << "the box has the keyboard";
-                  grab("page-box-alert");
-                  QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
-              })
-        .then("the second box, after the first was answered",
-              [&] { return boxSays(QStringLiteral("第 2 次提示")); },
-              [&] {
-                  // The strip still takes clicks: the quiet tab comes forward.
-                  QTest::mouseClick(strip->tabItem(quiet), Qt::LeftButton, {},
-                                    strip->tabItem(quiet)->rect().center());
-              })
-        .then("the quiet tab shown, with no box",
-              [&] {
-                  return session.activeTabID() == quiet && loudView && !loudView->isVisible() &&
-                         shownBox() == nullptr;
-              },
-              [&] {
-                  EXPECT_EQ(loudView->findChildren<WebPageDialog*>().size(), 0)
-                      << "a tab that is switched away answers its box";
-                  grab("page-box-other-tab");
-                  QTest::mouseClick(strip->tabItem(loud), Qt::LeftButton, {}, strip->tabItem(loud)->rect().center());
-              })
-        .then("a box again once the loud tab is back",
-              [&] { return session.activeTabID() == loud && shownBox() != nullptr; },
-              [&] {
-                  auto* close = strip->tabItem(loud)->closeButton();
-                  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
-              })
+        .then(
+            "the first box", [&] { return boxSays(QStringLiteral("第 1 次提示")); },
+            [&] {
+                auto* box = shownBox();
+                // In the tab, over its page, and nothing modal.
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                EXPECT_EQ(box->parentWidget(), loudView.data());
+                EXPECT_EQ(box->geometry(), loudView->rect());
+                EXPECT_TRUE(box->rect().contains(box->card()->geometry()));
+                EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的提示").arg(site()));
+                EXPECT_EQ(box->acceptButton()->text(), QStringLiteral("确定"));
+                EXPECT_EQ(box->cancelButton(), nullptr);
+                EXPECT_TRUE(box->acceptButton()->hasFocus()) << "the box has the keyboard";
+                grab("page-box-alert");
+                QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
+            })
+        .then(
+            "the second box, after the first was answered", [&] { return boxSays(QStringLiteral("第 2 次提示")); },
+            [&] {
+                // The strip still takes clicks: the quiet tab comes forward.
+                QTest::mouseClick(strip->tabItem(quiet), Qt::LeftButton, {}, strip->tabItem(quiet)->rect().center());
+            })
+        .then(
+            "the quiet tab shown, with no box",
+            [&] {
+                return session.activeTabID() == quiet && loudView && !loudView->isVisible() && shownBox() == nullptr;
+            },
+            [&] {
+                EXPECT_EQ(loudView->findChildren<WebPageDialog*>().size(), 0)
+                    << "a tab that is switched away answers its box";
+                grab("page-box-other-tab");
+                QTest::mouseClick(strip->tabItem(loud), Qt::LeftButton, {}, strip->tabItem(loud)->rect().center());
+            })
+        .then(
+            "a box again once the loud tab is back",
+            [&] { return session.activeTabID() == loud && shownBox() != nullptr; },
+            [&] {
+                auto* close = strip->tabItem(loud)->closeButton();
+                QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+            })
         .then("the loud tab closed, its page gone", [&] {
             settle();
             return tabIDs() == std::vector<std::string>{quiet} && loudEngine.isNull();
@@ -935,35 +944,39 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ConfirmAndPromptAnswersByKeyAndClickReac
     session.open(server.url("/ask"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
     BoxScript script;
     script
-        .then("the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
-              [&] {
-                  auto* box = shownBox();
-                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的确认").arg(site()));
-                  ASSERT_NE(box->cancelButton(), nullptr);
-                  EXPECT_EQ(box->cancelButton()->text(), QStringLiteral("取消"));
-                  grab("page-box-confirm");
-                  pressKey(Qt::Key_Return);
-              })
-        .then("the second confirm box", [&] { return boxSays(QStringLiteral("真的要继续吗？")); },
-              [&] { pressKey(Qt::Key_Escape); })
-        .then("the first prompt box", [&] { return boxSays(QStringLiteral("你的名字")); },
-              [&] {
-                  auto* box = shownBox();
-                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的输入请求").arg(site()));
-                  ASSERT_NE(box->field(), nullptr);
-                  EXPECT_EQ(box->field()->text(), QStringLiteral("默认"));
-                  EXPECT_TRUE(box->field()->hasFocus());
-                  // Typed over the selected default.
-                  typeText(box->field(), QStringLiteral("张三"));
-                  grab("page-box-prompt");
-                  QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
-              })
-        .then("the second prompt box", [&] { return boxSays(QStringLiteral("再输入一次")); },
-              [&] { QTest::mouseClick(shownBox()->cancelButton(), Qt::LeftButton); })
+        .then(
+            "the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
+            [&] {
+                auto* box = shownBox();
+                EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的确认").arg(site()));
+                ASSERT_NE(box->cancelButton(), nullptr);
+                EXPECT_EQ(box->cancelButton()->text(), QStringLiteral("取消"));
+                grab("page-box-confirm");
+                pressKey(Qt::Key_Return);
+            })
+        .then(
+            "the second confirm box", [&] { return boxSays(QStringLiteral("真的要继续吗？")); },
+            [&] { pressKey(Qt::Key_Escape); })
+        .then(
+            "the first prompt box", [&] { return boxSays(QStringLiteral("你的名字")); },
+            [&] {
+                auto* box = shownBox();
+                EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的输入请求").arg(site()));
+                ASSERT_NE(box->field(), nullptr);
+                EXPECT_EQ(box->field()->text(), QStringLiteral("默认"));
+                EXPECT_TRUE(box->field()->hasFocus());
+                // Typed over the selected default.
+                typeText(box->field(), QStringLiteral("张三"));
+                grab("page-box-prompt");
+                QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
+            })
+        .then(
+            "the second prompt box", [&] { return boxSays(QStringLiteral("再输入一次")); },
+            [&] { QTest::mouseClick(shownBox()->cancelButton(), Qt::LeftButton); })
         .then("the answers in the title",
               [&] { return session.activeRuntime().committedURL == server.url("/ask") && shownBox() == nullptr; });
     ASSERT_TRUE(script.run(closeEverything()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("true|false|张三|null"); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return pageTitle() == QStringLiteral("true|false|张三|null"); }, patienceMs))
         << pageTitle().toStdString();
 }
 
@@ -1072,7 +1085,7 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
         ASSERT_TRUE(activeLoaded(page));
         // The user clicks into the page: it pushes an entry and starts asking.
         QTest::mouseClick(session.activePage()->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine()->url() == pushed; }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return engine()->url() == pushed; }, patienceMs));
         const int entry = engine()->history()->currentItemIndex();
         const std::size_t requested = requestsFor(test.path);
         const QUrl landed = test.leave == Leave::Fragment ? fragment : page;
@@ -1092,7 +1105,8 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
                 "box " + std::to_string(later) + " shows",
                 [&, later] { return boxSays(QStringLiteral("第 %1 个框").arg(later)); },
                 [&, later] {
-                    if (later == 2) grab((std::string("page-box-in-document-") + std::to_string(&test - cases)).c_str());
+                    if (later == 2)
+                        grab((std::string("page-box-in-document-") + std::to_string(&test - cases)).c_str());
                     QTest::mouseClick(shownBox()->acceptButton(), Qt::LeftButton);
                     if (later < 4) return;
                     EXPECT_EQ(engine()->url(), landed);
@@ -1115,11 +1129,12 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled
     openLoaded("/one");
     session.open(server.url("/ask"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
     BoxScript script;
-    script.then("the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
-                [&] { EXPECT_TRUE(view->close()); });
+    script.then(
+        "the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
+        [&] { EXPECT_TRUE(view->close()); });
     ASSERT_TRUE(script.run(closeEverything()));
     // The window is gone: every box after it is answered at once, as cancelled.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("false|false|null|null"); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return pageTitle() == QStringLiteral("false|false|null|null"); }, patienceMs))
         << pageTitle().toStdString();
 }
 
@@ -1195,7 +1210,7 @@ protected:
         if (!elsewhere) elsewhere = std::make_unique<OtherEngineWindow>(clock, otherFolder);
         ASSERT_TRUE(elsewhere->showActive());
         session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(test::waitOnEvents(
             [&] {
                 loud = activeTabEnginePage();
                 return loud && loud->pausedCover() && loud->pausedCover()->isVisible();
@@ -1223,9 +1238,8 @@ protected:
             }
             return true;
         };
-        if (QTest::qWaitFor(quiet, patienceMs)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the loop still asks " << when << ": " << page.boxesAsked()
-                                             << " boxes";
+        if (test::waitOnEvents(quiet, patienceMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the loop still asks " << when << ": " << page.boxesAsked() << " boxes";
     }
 
     void giveUp() override {
@@ -1276,7 +1290,7 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AnotherOfOurWindowsInUseAnswersTheB
     EXPECT_EQ(shownBox(), nullptr);
     grab("page-box-flood-no-more-boxes");
     session.closeAllTabs();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitOnEvents(
         [&] {
             settle();
             return loud.isNull();
@@ -1293,10 +1307,10 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AMinimisedWindowsAlertHoldsNothing)
     auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
     ASSERT_TRUE(other->showActive());
     session.open(server.url("/late"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
         << pageTitle().toStdString();
     other->session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other->loaded(server.url("/two")); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return other->loaded(server.url("/two")); }, patienceMs));
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.size() << " boxes shown in a minimised window";
     grabOther(*other, "page-box-minimised-other-window");
 }
@@ -1352,7 +1366,7 @@ void leaveForAnotherProgram() {
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), root}),
         0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return QGuiApplication::focusWindow() == nullptr; }, patienceMs));
 }
 
 // The other window was in use last, then the user went to another program. A
@@ -1365,11 +1379,11 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AwayFromUsABoxWaitsOnlyInTheWindowL
     auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
     ASSERT_TRUE(other->showActive());
     other->session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other->loaded(server.url("/two")); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return other->loaded(server.url("/two")); }, patienceMs));
     ASSERT_NO_FATAL_FAILURE(leaveForAnotherProgram());
 
     session.open(server.url("/late"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
+    EXPECT_TRUE(test::waitOnEvents([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
         << pageTitle().toStdString();
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.size() << " boxes shown behind the window last used";
     grab("page-box-away-behind-last-window");
@@ -1531,8 +1545,7 @@ TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, ALoopingPageIsLeftByATypedAddressAR
                             auto* box = shownBox();
                             const QString text = box ? box->messageLabel()->text() : QString();
                             const int asked = text.mid(2, text.size() - 6).toInt();
-                            return text.startsWith(QStringLiteral("第 ")) && asked >= 1 &&
-                                   asked <= PageBoxFlood::limit;
+                            return text.startsWith(QStringLiteral("第 ")) && asked >= 1 && asked <= PageBoxFlood::limit;
                         }
                     }
                     return false;

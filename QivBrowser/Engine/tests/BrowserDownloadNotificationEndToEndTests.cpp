@@ -3,6 +3,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
 #include "ShellFeature/State/ShellState.h"
+#include "TestSupport/WaitOnEvents.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
 #include <QtGui/QGuiApplication>
@@ -50,10 +51,11 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
     BrowserSession& browser = container->browser();
     browser.setVisible(true);
     browser.open(server.url("/report"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, patienceMs));
+    ASSERT_TRUE(
+        test::waitOnEvents([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, patienceMs));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Normal);
     downloads.confirmDownload(confirmation.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.notified.empty(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !notifications.notified.empty(); }, patienceMs));
     const auto& posted = notifications.notified.front();
     EXPECT_EQ(posted.summary, QStringLiteral("下载完成"));
     EXPECT_EQ(posted.body, QStringLiteral("report.pdf"));
@@ -61,7 +63,7 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
 
     ASSERT_TRUE(notifications.click(posted.id));
     // The shell's page follows the browser's downloads tab once both settle.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return container->shell().currentFrame() == DesignFrame::M18; }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return container->shell().currentFrame() == DesignFrame::M18; }, patienceMs));
     EXPECT_EQ(container->shell().state().selection, SidebarDestination::Browser);
     EXPECT_EQ(browser.activeInternalPage(), BrowserInternalPage::Downloads);
     EXPECT_EQ(notifications.notified.size(), 1u);

@@ -8,6 +8,7 @@
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtTest/QTest>
@@ -299,7 +300,7 @@ public:
         return found;
     }
     bool awaitRequest(const std::string& host, const std::string& path, std::size_t count = 1) const {
-        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, patienceMs);
+        return test::waitOnEvents([&] { return requestsFor(host, path).size() >= count; }, patienceMs);
     }
     static std::string cookiesOf(const ReceivedRequest& request) { return request.header("Cookie").value_or(""); }
 
@@ -307,7 +308,7 @@ public:
 
     // Waits for the engine to let go of what the ended session held.
     void awaitReleased(const IncognitoEngineCounts& counts, int expected) {
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(test::waitOnEvents(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return counts.released >= expected;
@@ -343,7 +344,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
     // that settles before the first look.
     const fs::path normalPrefs =
         dataFolder() / QCoreApplication::applicationName().toStdString() / "WebEngine" / "user_prefs.json";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(normalPrefs); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return fs::exists(normalPrefs); }, patienceMs));
     QTest::qWait(500);
     const IncognitoSnapshot before = incognitoSnapshot(folder.path());
 
@@ -379,11 +380,11 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
     // A download the user confirms.
     session->open(url(firstHost, "/file"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, patienceMs));
+        test::waitOnEvents([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, patienceMs));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Incognito);
     EXPECT_EQ(confirmation.fileName, "notes.txt");
     downloads.confirmDownload(confirmation.id);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             const BrowserDownloadItem* item = downloads.item(confirmation.id);
             return item && item->state.kind() == BrowserDownloadItem::State::Kind::Completed;

@@ -1,6 +1,7 @@
 #include "QivBrowser/Lifecycle/QtStockTexts.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -31,14 +32,14 @@ TEST(QtStockTextsOnAPage, ThePagesContextMenuReadsChinese) {
     page.setHtml(QStringLiteral("<html><body style='height:100%'><p>网页的右键菜单</p></body></html>"));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, test::patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return loaded; }, test::patienceMs));
 
     // The renderer may not take a click before its first frame: click again
     // when no menu came of the last click, but not so often that a click
     // closes the menu the one before opened.
     QMenu* menu = nullptr;
     QElapsedTimer sinceClick;
-    const bool opened = QTest::qWaitFor(
+    const bool opened = test::waitOnEvents(
         [&] {
             menu = view.findChild<QMenu*>();
             if (menu != nullptr && menu->isVisible()) return true;

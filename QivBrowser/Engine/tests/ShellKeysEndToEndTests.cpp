@@ -16,6 +16,7 @@
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -53,23 +54,24 @@ public:
     void expectZoomKeysWork(BrowserSession& browser, const char* where) {
         SCOPED_TRACE(where);
         browser.documentCommands().resetZoom();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs));
+        ASSERT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() == 1.0; }, patienceMs));
         double before = browser.activeZoom();
         for (const char* keys : {"ctrl+equal", "ctrl+plus", "ctrl+KP_Add"}) {
             press(keys);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > before; }, patienceMs)) << keys;
+            EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() > before; }, patienceMs)) << keys;
             before = browser.activeZoom();
         }
         press("ctrl+minus");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() < before; }, patienceMs)) << "ctrl+minus";
+        EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() < before; }, patienceMs)) << "ctrl+minus";
         press("ctrl+0");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
+        EXPECT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
     }
 
     // Keys typed as a quick typist types them, from the X server.
     void type(const QString& text) {
-        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}),
-                  0)
+        ASSERT_EQ(
+            QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}),
+            0)
             << text.toStdString();
     }
 
@@ -102,7 +104,7 @@ public:
             const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             return field && field->text() == text;
         };
-        if (QTest::qWaitFor(holds, patienceMs)) return ::testing::AssertionSuccess();
+        if (test::waitOnEvents(holds, patienceMs)) return ::testing::AssertionSuccess();
         const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return ::testing::AssertionFailure() << "the field with the keyboard holds "
                                              << (field ? field->text().toStdString() : std::string("(no field)"));
@@ -114,7 +116,7 @@ public:
             const auto runtime = session.activeRuntime();
             return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
         };
-        if (QTest::qWaitFor(done, patienceMs)) return ::testing::AssertionSuccess();
+        if (test::waitOnEvents(done, patienceMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the active tab did not load " << url.toString().toStdString();
     }
 
@@ -146,23 +148,23 @@ TEST_F(ShellKeysEndToEnd, ZoomKeysActOnThePageAndFromTheAddressField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     QWebEngineView* view = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             view = window.findChild<QWebEngineView*>();
             return view && view->isVisible() && view->title() == QStringLiteral("缩放");
         },
         patienceMs));
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); }, patienceMs));
     expectZoomKeysWork(browser, "page");
     press("ctrl+equal");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > 1.0; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return browser.activeZoom() > 1.0; }, patienceMs));
     EXPECT_FALSE(showAndGrab(window, QStringLiteral("shell-keys-page-zoomed")).isNull());
 
     press("ctrl+l");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
+                                   patienceMs));
     expectZoomKeysWork(browser, "address field");
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the field keeps the focus";
 }
@@ -194,7 +196,8 @@ TEST_F(ShellKeysEndToEnd, KeysTypedAtOnceAfterANewTabOrIncognitoWindowLandInTheF
 
     IncognitoWindowController& incognito = container->browserBridge().incognito();
     press("ctrl+shift+n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return incognito.window() && incognito.window()->isActiveWindow(); }, patienceMs))
+    ASSERT_TRUE(
+        test::waitOnEvents([&] { return incognito.window() && incognito.window()->isActiveWindow(); }, patienceMs))
         << "the incognito window takes the keyboard";
     const QString incognitoAddress = server.url("/incognito").toString();
     type(incognitoAddress);
@@ -231,7 +234,7 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
     browser.submit(server.url("/keys").toString(), BrowserOpenDisposition::CurrentTab);
     ASSERT_TRUE(loaded(browser, server.url("/keys")));
     QWebEngineView* view = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             view = parts->window.findChild<QWebEngineView*>();
             return view && view->isVisible();
@@ -240,12 +243,12 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
     const auto onPage = [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); };
     const auto pageHeard = [&](const char* key) {
         const QString title = QStringLiteral("按键 ") + QString::fromLatin1(key);
-        return QTest::qWaitFor([&] { return view->title() == title; }, patienceMs);
+        return test::waitOnEvents([&] { return view->title() == title; }, patienceMs);
     };
     QStringList heard;
     QObject::connect(view, &QWebEngineView::titleChanged, view, [&heard](const QString& title) { heard << title; });
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents(onPage, patienceMs));
     press("a");
     ASSERT_TRUE(pageHeard("a")) << "a key on the page reaches it";
 
@@ -276,15 +279,15 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
     pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
     ASSERT_TRUE(promotions.canPresent()) << "the pop-up could come up over the page";
     browser.sheets().presentClearData();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QivModalLayer::anyShown(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return QivModalLayer::anyShown(); }, patienceMs));
     EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-sheet")).isNull());
     pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
     EXPECT_FALSE(look()) << "no pop-up over the sheet";
 
     // The sheet goes by itself, and the page has the keyboard again.
     browser.sheets().dismissModal();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QivModalLayer::anyShown(); }, patienceMs));
-    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([] { return !QivModalLayer::anyShown(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents(onPage, patienceMs));
     EXPECT_FALSE(look()) << "the pop-up came up as the sheet went";
     EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-sheet-gone")).isNull());
     press("b");
@@ -298,9 +301,9 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
     EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-shown")).isNull());
     press("c");
     press("Escape");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !promotions.active().has_value(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !promotions.active().has_value(); }, patienceMs));
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor(onPage, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents(onPage, patienceMs));
     press("d");
     EXPECT_TRUE(pageHeard("d"));
     EXPECT_FALSE(heard.contains(QStringLiteral("按键 c"))) << "a key while the pop-up shows is not the page's";
