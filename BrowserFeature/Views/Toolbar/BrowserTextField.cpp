@@ -8,6 +8,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionFrame>
 
+#include <utility>
+
 namespace qiv {
 
 namespace {
@@ -78,15 +80,27 @@ void BrowserTextField::showText(const QString& text) {
 void BrowserTextField::setFocusSerial(int serial) {
     if (serial == 0) {
         lastFocusSerial_ = 0;
+        focusAsked_ = false;
         return;
     }
     if (std::exchange(lastFocusSerial_, serial) == serial) return;
-    // After the host's update has finished; a field not on screen lets the serial pass.
-    QTimer::singleShot(0, this, [this] { takeFocusAndSelectAll(); });
+    focusAsked_ = true;
+    // After the host's update has finished, unless the host takes it first
+    // (takeAskedFocus); a field not on screen lets the serial pass.
+    QTimer::singleShot(0, this, [this] {
+        if (!std::exchange(focusAsked_, false) || !isVisible()) return;
+        takeFocusAndSelectAll();
+    });
+}
+
+bool BrowserTextField::takeAskedFocus() {
+    if (!focusAsked_ || !isVisible()) return false;
+    focusAsked_ = false;
+    takeFocusAndSelectAll();
+    return true;
 }
 
 void BrowserTextField::takeFocusAndSelectAll() {
-    if (!isVisible()) return;
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }

@@ -43,7 +43,8 @@ struct BrowserTextFieldActions {
 // the text to show and hears every edit and key command back. While an input
 // method composes, no key submits or moves the selection; the keys do what
 // they do for the input method. A focus request acts once per new non-zero
-// serial: it takes the focus and selects the whole text.
+// serial: it takes the focus and selects the whole text on a later turn, or
+// earlier when the host says (takeAskedFocus); a serial of 0 withdraws it.
 class BrowserTextField : public QLineEdit {
     Q_OBJECT
 
@@ -71,6 +72,9 @@ public:
     // own edit leaves the caret and the selection alone.
     void showText(const QString& text);
     void setFocusSerial(int serial);
+    // Takes the focus asked for by a new serial now, when on screen, rather
+    // than on the later turn. True when taken.
+    bool takeAskedFocus();
     bool isComposing() const { return composing_; }
 
 protected:
@@ -87,6 +91,7 @@ private:
     Look look_;
     QString placeholder_;
     int lastFocusSerial_ = 0;
+    bool focusAsked_ = false;
     bool composing_ = false;
     TextCompositionObserver* composition_ = nullptr;
 };

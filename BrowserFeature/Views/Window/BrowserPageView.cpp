@@ -16,6 +16,7 @@
 #include "BrowserFeature/Views/Suggestions/BrowserSubmitter.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionPanel.h"
+#include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
@@ -148,6 +149,7 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
     connect(&session_, &BrowserSession::changed, this, &BrowserPageView::follow);
     connect(addressBar_, &AddressBarModel::changed, this, &BrowserPageView::placeOverlays);
     showsHomePage_ = !session_.showsHomePage();
+    focusSerial_ = session_.state().focusRequest.serial;
     follow();
 }
 
@@ -178,14 +180,11 @@ void BrowserPageView::follow() {
         showsHomePage_ = home;
         // Hidden first, so the face going away takes its reported frames along
         // before the one coming in reports its own.
-        if (home) {
-            face_->hide();
-            landing_->show();
-            setMenuOpen(false);
-        } else {
-            landing_->hide();
-            face_->show();
-        }
+        QWidget* going = home ? face_ : landing_;
+        keepKeyboardFrom(*going);
+        going->hide();
+        (home ? landing_ : face_)->show();
+        if (home) setMenuOpen(false);
     }
     findBar_->setVisible(session_.state().find.isVisible);
     toolbar_->setFocusSerial(serialFor(session_, BrowserFocusRequest::Target::AddressBar));
@@ -198,6 +197,24 @@ void BrowserPageView::follow() {
     suggestions_->setEngineName(QString::fromStdString(session_.searchTemplate().engineName()));
     coverPreparedPage();
     placeOverlays();
+}
+
+void BrowserPageView::keepKeyboardFrom(QWidget& going) {
+    // Qt would hand the keyboard to the next widget that takes it, or leave
+    // it with a hidden field that then gets what is typed. The view keeps it:
+    // its shortcuts work, and a field asked for or the page takes it next.
+    // The window's own: it may not be the active one yet.
+    const QWidget* focus = window()->focusWidget();
+    if (focus && going.isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+}
+
+bool BrowserPageView::takeAskedFocus() {
+    const int serial = session_.state().focusRequest.serial;
+    if (serial == focusSerial_) return false;
+    focusSerial_ = serial;
+    for (auto* field : body_->findChildren<BrowserTextField*>())
+        if (field->takeAskedFocus()) return true;
+    return false;
 }
 
 QWidget* BrowserPageView::coveredPageView() const {
@@ -364,11 +381,21 @@ bool BrowserPageView::eventFilter(QObject* watched, QEvent* event) {
     // Only events of this view's own window; another window's pass untouched.
     if (widget->window() != window()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
+            // A key typed after the command that asked for a field, queued
+            // before the field took the keyboard on its later turn, goes to
+            // that field rather than to the widget that had it, which may be
+            // going away.
+            QWidget* before = QApplication::focusWidget();
+            if (takeAskedFocus() && QApplication::focusWidget() != before) {
+                QApplication::sendEvent(QApplication::focusWidget(), event);
+                return true;
+            }
             // Acted-on keys are swallowed here, so a key travelling up the parents
             // is never seen twice.
             if (handleKey(static_cast<QKeyEvent&>(*event))) return true;
             break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);

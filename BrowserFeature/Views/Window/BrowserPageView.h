@@ -47,6 +47,11 @@ class SuggestionPanel;
 // alert shows, the keys are its own. Only the topmost of those is enabled. The menu also closes on a press
 // beside it, when it asks to, and when the home page appears.
 //
+// The field the session asks for takes the keyboard before a key typed after
+// the command that asked is delivered, as that key arrives; when
+// the landing page and the parts trade places, the view keeps the keyboard
+// the part going away had.
+//
 // A page the session made ahead for the active blank tab has its view here at
 // the content area's place, under every other part (which are opaque there),
 // until the tab gets its address and the content area takes it. In a window
@@ -120,6 +125,8 @@ private:
     void placeBody();
     void placeOverlays();
     void coverPreparedPage();
+    void keepKeyboardFrom(QWidget& going);
+    bool takeAskedFocus();
     void keepActivation();
     QRect contentPlace() const;
     bool handleKey(QKeyEvent& event);
@@ -162,6 +169,7 @@ private:
     bool monitoring_ = false;
     bool showsHomePage_ = false;
     bool showsSuggestions_ = true;
+    int focusSerial_ = 0;
 };
 
 }  // namespace qiv

@@ -9,6 +9,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
+#include "QivBrowser/Lifecycle/EngineDrawingSurface.h"
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
 #include "SettingsFeature/Promotions/PromotionSchedule.h"
 #include "ShellFeature/State/ShellState.h"
@@ -26,6 +27,10 @@
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace qiv::test {
 namespace {
@@ -307,6 +312,87 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
     press("d");
     EXPECT_TRUE(pageHeard("d"));
     EXPECT_FALSE(heard.contains(QStringLiteral("按键 c"))) << "a key while the pop-up shows is not the page's";
+}
+
+// Keys typed while the program is busy wait in the X server's queue and then
+// reach it at once, each after the one before it has been acted on: at a
+// first start an address and Return, Ctrl+T, a second address and Return;
+// over a page with the keyboard, Ctrl+T, an address and Return. The program
+// is held busy (its event loop does not run) while the keys are typed. Ctrl+T
+// puts the keyboard in the new tab's address field before the next key is
+// delivered: no key goes to the page or field that is going away, and every
+// address loads in its own tab.
+TEST_F(ShellKeysEndToEnd, KeysTypedWhileTheProgramIsBusyLandWhereTheKeysBeforeThemPutTheKeyboard) {
+    build();
+    for (const char* path : {"/first", "/second", "/third"}) {
+        server.on("GET", path, [path](const ReceivedRequest&) {
+            return htmlReply("<html><head><title>" + std::string(path + 1) + "</title></head><body><h1>" +
+                             std::string(path + 1) + "</h1></body></html>");
+        });
+    }
+    const auto parts = showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
+    // As the program readies its main window once the engine's code is in:
+    // the first page's view joins it in place.
+    auto* surface = new EngineDrawingSurface(parts->window);
+    surface->readyNow();
+    ASSERT_EQ(surface->state(), EngineDrawingSurface::State::Ready);
+    parts->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parts->window, qiv::test::patienceMs));
+    BrowserSession& browser = container->browser();
+    ASSERT_TRUE(browser.showsHomePage());
+    ASSERT_TRUE(
+        test::waitOnEvents([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs))
+        << "the start page's search box has the keyboard";
+
+    const auto keyboardOnThePage = [&] {
+        const auto* view = parts->window.findChild<QWebEngineView*>();
+        const QWidget* focus = QApplication::focusWidget();
+        return view && view->isVisible() && focus && (focus == view || view->isAncestorOf(focus));
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> typedFirst;
+        const char* typedInNewTab;
+        std::size_t tabs;
+    };
+    const Case cases[] = {
+        {"at a first start", {"/first"}, "/second", 2},
+        {"over a page", {}, "/third", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.typedFirst.empty()) {
+            ASSERT_TRUE(test::waitOnEvents(keyboardOnThePage, patienceMs)) << "the page has the keyboard";
+        }
+        // Typed while the program runs none of its events; QProcess::execute
+        // waits without running them.
+        for (const char* path : c.typedFirst) {
+            type(server.url(path).toString());
+            press("Return");
+        }
+        press("ctrl+t");
+        type(server.url(c.typedInNewTab).toString());
+        press("Return");
+
+        EXPECT_TRUE(loaded(browser, server.url(c.typedInNewTab)));
+        EXPECT_EQ(browser.group().tabs().size(), c.tabs);
+        for (const char* path : c.typedFirst) {
+            const auto& tabs = browser.group().tabs();
+            EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [&](const BrowserTab& tab) {
+                return tab.url == server.url(path);
+            })) << path;
+        }
+        EXPECT_FALSE(showAndGrab(parts->window,
+                                 QStringLiteral("shell-keys-busy-") + QString::fromLatin1(c.name).replace(' ', '-'))
+                         .isNull());
+    }
+    const auto requested = server.requests();
+    for (const char* path : {"/first", "/second", "/third"}) {
+        EXPECT_TRUE(std::any_of(requested.begin(), requested.end(),
+                                [&](const ReceivedRequest& request) { return request.path == path; }))
+            << path << " was asked of the server";
+    }
 }
 
 }  // namespace
