@@ -281,8 +281,15 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
         return promotions.active().has_value();
     };
     // The user reads the page, then a sheet comes over it and stays a while.
-    pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
-    ASSERT_TRUE(promotions.canPresent()) << "the pop-up could come up over the page";
+    // What came and went as the page loaded (the address field's list, a
+    // notice) has its own quiet time first.
+    ASSERT_TRUE(test::waitOnEvents(
+        [&] {
+            pass(PromotionPresentation::quietAfterInput + std::chrono::seconds(1));
+            return promotions.canPresent();
+        },
+        patienceMs))
+        << "the pop-up could come up over the page";
     browser.sheets().presentClearData();
     ASSERT_TRUE(test::waitOnEvents([] { return QivModalLayer::anyShown(); }, patienceMs));
     EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("promotion-over-page-sheet")).isNull());
