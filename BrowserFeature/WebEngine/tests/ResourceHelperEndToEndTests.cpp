@@ -155,6 +155,12 @@ std::vector<std::string> describe(const QVariant& entries) {
     return lines;
 }
 
+// The colour of a shot of the page where the hint stands.
+std::string cornerColour(const QImage& shot) {
+    const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
+    return QColor(shot.pixel(corner)).name().toStdString();
+}
+
 TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
     server.on("GET", "/clip.webm", [](const ReceivedRequest&) { return wav(); });
     server.on("GET", "/song.mp3", [](const ReceivedRequest&) { return wav(); });
@@ -410,14 +416,46 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
     QTest::qWait(400);
     EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
     // Where the hint would stand, the page's own colour, once the engine has painted.
-    const auto cornerColour = [](const QImage& shot) {
-        const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
-        return QColor(shot.pixel(corner)).name().toStdString();
-    };
     EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("resource-helper-plain-page"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(cornerColour(shot), "#336699");
+}
+
+// A medium offered while it loads and failing afterwards: its failure takes
+// it off the list, and the hint with it.
+TEST_F(ResourceHelperEndToEnd, AMediumThatFailsAfterItWasOfferedIsDropped) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/late.webm", [gate](const ReceivedRequest&) {
+        ServerReply reply;
+        reply.headers = {{"Content-Type", "video/webm"}};
+        reply.body = "not a video";
+        reply.hold = gate;
+        return reply;
+    });
+    server.on("GET", "/clip", [](const ReceivedRequest&) {
+        return htmlReply("<html><body style='margin: 0; background: #336699'><p>片段</p></body></html>");
+    });
+    load("/clip");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inHelperWorld(QStringLiteral("!!window.__QIVResourceHelperV1")).toBool(); }, patienceMs));
+    inPage(
+        QStringLiteral("const v = document.createElement('video'); v.src = '/late.webm';"
+                       "document.body.append(v); 0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting() > 0; }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hintShown(); }, patienceMs));
+    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
+                ElementsAre("video /late.webm late.webm 0x0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) != "#336699"; }, patienceMs));
+    EXPECT_NE(cornerColour(showAndGrab(*page->view(), QStringLiteral("resource-helper-medium-loading"))), "#336699");
+
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inPage(QStringLiteral("!!document.querySelector('video').error")).toBool(); }, patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hintShown(); }, patienceMs));
+    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
+    EXPECT_EQ(cornerColour(showAndGrab(*page->view(), QStringLiteral("resource-helper-medium-failed"))), "#336699");
 }
 
 }  // namespace
