@@ -323,6 +323,7 @@ h2{margin:0;font-size:20px;font-weight:600}
     timer = 0;
     document.removeEventListener('load', schedule, true);
     document.removeEventListener('loadedmetadata', schedule, true);
+    document.removeEventListener('error', schedule, true);
     document.removeEventListener('encrypted', onEncrypted, true);
     window.removeEventListener('pagehide', onPageHide);
     window.removeEventListener('pageshow', onPageShow);
@@ -337,6 +338,9 @@ h2{margin:0;font-size:20px;font-weight:600}
                                     attributeFilter: ['src', 'srcset', 'href', 'download'] });
   document.addEventListener('load', schedule, true);
   document.addEventListener('loadedmetadata', schedule, true);
+  // A medium that fails after a scan offered it must be dropped: its error
+  // (on the element, or on one of its <source>s) is the only sign of that.
+  document.addEventListener('error', schedule, true);
   document.addEventListener('encrypted', onEncrypted, true);
   window.addEventListener('pagehide', onPageHide);
   window.addEventListener('pageshow', onPageShow);

@@ -6,6 +6,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/WaitOnEvents.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -78,7 +79,7 @@ protected:
         events.lines.clear();
         events.updates.clear();
         page->load(server.url(path));
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(test::waitOnEvents(
             [&] {
                 return !events.linesStarting("commit").empty() && !events.updates.empty() &&
                        !events.updates.back().isLoading;
@@ -90,7 +91,7 @@ protected:
         // Shared with the callback, which may come after a wait that gave up.
         const auto result = std::make_shared<std::optional<QVariant>>();
         page->enginePage()->runJavaScript(script, world, [result](const QVariant& value) { *result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
+        EXPECT_TRUE(test::waitOnEvents([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
         return result->value_or(QVariant());
     }
     // Whether the helper's host is what the page shows at the point: the hint
@@ -122,7 +123,7 @@ protected:
                                      ".then(o => o.request(%1, () => { window.__sent = true; })); 0")
                           .arg(literal));
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, patienceMs));
+            test::waitOnEvents([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, patienceMs));
     }
     QString validRequest(const char* path, const char* kind) const {
         QUrlQuery query;
@@ -155,6 +156,12 @@ std::vector<std::string> describe(const QVariant& entries) {
     return lines;
 }
 
+// The colour of a shot of the page where the hint stands.
+std::string cornerColour(const QImage& shot) {
+    const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
+    return QColor(shot.pixel(corner)).name().toStdString();
+}
+
 TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
     server.on("GET", "/clip.webm", [](const ReceivedRequest&) { return wav(); });
     server.on("GET", "/song.mp3", [](const ReceivedRequest&) { return wav(); });
@@ -178,7 +185,7 @@ TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
             "</script></body></html>");
     });
     load("/resources");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return events.updates.back().title == "ready"; }, patienceMs));
 
     EXPECT_THAT(
         describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
@@ -202,20 +209,20 @@ TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourc
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
     // The helper's hint is the last thing in the tab order: launch, then close.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
         patienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hintShown(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return hintShown(); }, patienceMs));
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Return);
     // The list opens with its close button focused; the row's 下载 is next.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listOpen(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return listOpen(); }, patienceMs));
     showAndGrab(*page->view(), QStringLiteral("resource-helper-list"));
     QTest::keyClick(input, Qt::Key_Tab);
     QTest::keyClick(input, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return !requests.empty(); }, patienceMs));
     ASSERT_EQ(requests.size(), 1u);
     const auto& request = requests.front();
     EXPECT_EQ(request.url, server.url("/files/a.pdf"));
@@ -242,7 +249,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
         return htmlReply("<html><body><a href='/files/a.pdf'>文件</a></body></html>");
     });
     load("/page");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
         patienceMs));
     // All the document's own scripts can find of the helper: its host element.
@@ -259,7 +266,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
                    "  return seen.join(','); })()"))
             .toString();
     EXPECT_EQ(seen, QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return events.updates.back().title == "dumped"; }, patienceMs));
     ASSERT_TRUE(page->resourceNonce());
     {
         std::lock_guard guard(lock);
@@ -290,7 +297,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     inHelperWorld(
         QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
                        ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, patienceMs));
     EXPECT_EQ(inHelperWorld(QStringLiteral("window.__methods")).toString().toStdString(),
               "deleteLater(),destroyed(),destroyed(QObject*),request(QString)");
@@ -359,12 +366,12 @@ TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
         SCOPED_TRACE(move.name);
         requests.clear();
         load("/doc");
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(test::waitOnEvents(
             [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
             patienceMs));
         inPage(QString::fromLatin1(move.script));
         const QUrl moved = server.url(move.address);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(test::waitOnEvents(
             [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); },
             patienceMs));
         EXPECT_EQ(page->enginePage()->url(), moved);
@@ -397,7 +404,7 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
             "<h2 id='part'>第二部分</h2></body></html>");
     });
     load("/manual.txt");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitOnEvents(
         [&] {
             return inPage(QStringLiteral("!!(document.querySelector('audio').error &&"
                                          "  document.querySelector('video').error)"))
@@ -406,18 +413,53 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
         patienceMs));
     // The failures' own scans have run: no hint stands in the corner, and
     // none comes a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hintShown(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !hintShown(); }, patienceMs));
     QTest::qWait(400);
     EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
     // Where the hint would stand, the page's own colour, once the engine has painted.
-    const auto cornerColour = [](const QImage& shot) {
-        const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
-        return QColor(shot.pixel(corner)).name().toStdString();
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
+    EXPECT_TRUE(
+        test::waitOnEvents([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("resource-helper-plain-page"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(cornerColour(shot), "#336699");
+}
+
+// A medium offered while it loads and failing afterwards: its failure takes
+// it off the list, and the hint with it.
+TEST_F(ResourceHelperEndToEnd, AMediumThatFailsAfterItWasOfferedIsDropped) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/late.webm", [gate](const ReceivedRequest&) {
+        ServerReply reply;
+        reply.headers = {{"Content-Type", "video/webm"}};
+        reply.body = "not a video";
+        reply.hold = gate;
+        return reply;
+    });
+    server.on("GET", "/clip", [](const ReceivedRequest&) {
+        return htmlReply("<html><body style='margin: 0; background: #336699'><p>片段</p></body></html>");
+    });
+    load("/clip");
+    ASSERT_TRUE(test::waitOnEvents(
+        [&] { return inHelperWorld(QStringLiteral("!!window.__QIVResourceHelperV1")).toBool(); }, patienceMs));
+    inPage(
+        QStringLiteral("const v = document.createElement('video'); v.src = '/late.webm';"
+                       "document.body.append(v); 0"));
+    ASSERT_TRUE(test::waitOnEvents([&] { return gate->waiting() > 0; }, patienceMs));
+    ASSERT_TRUE(test::waitOnEvents([&] { return hintShown(); }, patienceMs));
+    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
+                ElementsAre("video /late.webm late.webm 0x0"));
+    EXPECT_TRUE(
+        test::waitOnEvents([&] { return cornerColour(page->view()->grab().toImage()) != "#336699"; }, patienceMs));
+    EXPECT_NE(cornerColour(showAndGrab(*page->view(), QStringLiteral("resource-helper-medium-loading"))), "#336699");
+
+    gate->open();
+    ASSERT_TRUE(test::waitOnEvents(
+        [&] { return inPage(QStringLiteral("!!document.querySelector('video').error")).toBool(); }, patienceMs));
+    EXPECT_TRUE(test::waitOnEvents([&] { return !hintShown(); }, patienceMs));
+    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
+    EXPECT_TRUE(
+        test::waitOnEvents([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
+    EXPECT_EQ(cornerColour(showAndGrab(*page->view(), QStringLiteral("resource-helper-medium-failed"))), "#336699");
 }
 
 }  // namespace
