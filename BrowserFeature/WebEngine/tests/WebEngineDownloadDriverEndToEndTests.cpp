@@ -126,9 +126,12 @@ protected:
         const auto* item = center.item(id);
         return item && item->state.kind() == kind ? item : nullptr;
     }
-    bool awaitForgotten(int ms = patienceMs) {
-        // Folders too: a refused download's folder goes once the engine has ended it.
-        return QTest::qWaitFor([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms);
+    // Folders too: a refused download's folder goes once the engine has ended it.
+    ::testing::AssertionResult awaitForgotten(int ms = patienceMs) {
+        if (QTest::qWaitFor([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << driver->knownCount() << " downloads known, staged: ["
+                                             << everythingBelow(staging) << "]";
     }
     // The file's size has stayed the same for `quiet`: the writes under way
     // have landed. False when it still changes after the patience.
