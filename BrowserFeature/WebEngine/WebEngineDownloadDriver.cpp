@@ -607,11 +607,16 @@ void WebEngineDownloadDriver::sweepStaging() {
 
 void WebEngineDownloadDriver::removeStaged(const QString& path) {
     const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
-    else QFile::remove(path);
-    // The engine put something in while it went: the folder's next change sweeps again.
-    const QFileInfo left(path);
-    if (left.isDir() && !left.isSymLink() && !stagingWatch_->directories().contains(path)) stagingWatch_->addPath(path);
+    if (!info.isDir() || info.isSymLink()) {
+        QFile::remove(path);
+        return;
+    }
+    // Watched before it goes: when the engine puts a file in while it goes,
+    // the folder stays, and the engine's removal of that file sweeps again.
+    // Anew, as a watch of the path may still stand for a folder gone since.
+    stagingWatch_->removePath(path);
+    stagingWatch_->addPath(path);
+    QDir(path).removeRecursively();
 }
 
 // The centre's commands
