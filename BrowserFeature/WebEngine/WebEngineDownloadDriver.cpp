@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtNetwork/QNetworkAccessManager>
@@ -107,19 +108,6 @@ std::string saveReason(int error) {
                                               : BrowserStrings::downloadCannotSave().toStdString();
 }
 
-void removeWhenEnded(Download* request, const QString& folder) {
-    const auto ended = [](Download::DownloadState state) {
-        return state != Download::DownloadRequested && state != Download::DownloadInProgress;
-    };
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(request, &Download::stateChanged, request,
-                                   [folder, connection, ended](Download::DownloadState state) {
-                                       if (!ended(state)) return;
-                                       QObject::disconnect(*connection);
-                                       QDir(folder).removeRecursively();
-                                   });
-}
-
 }  // namespace
 
 struct WebEngineDownloadDriver::Entry {
@@ -152,13 +140,15 @@ WebEngineDownloadDriver::WebEngineDownloadDriver(BrowserDownloadCenter& center, 
       files_(files),
       stagingRoot_(std::move(stagingRoot)),
       clock_(clock ? std::move(clock) : SecondsClock(uptimeSeconds)),
-      network_(std::make_unique<QNetworkAccessManager>()) {
+      network_(std::make_unique<QNetworkAccessManager>()),
+      stagingWatch_(std::make_unique<QFileSystemWatcher>()) {
     // Public resources never carry or keep the user's cookies, nor a cache.
     network_->setCookieJar(nullptr);
     network_->setCache(nullptr);
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     WebEngineDownloadStaging::removePreviousRuns(stagingRoot_);
-    makePrivateFolder(stagingRoot_);
+    connect(stagingWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { sweepStaging(); });
+    if (makePrivateFolder(stagingRoot_)) watchStaging();
 }
 
 WebEngineDownloadDriver::~WebEngineDownloadDriver() {
@@ -240,6 +230,7 @@ WebEngineDownloadDriver::Entry* WebEngineDownloadDriver::makeEntry(BrowserScope 
     entry->scope = scope;
     entry->folder = stagingRoot_ + QLatin1Char('/') + QString::fromStdString(entry->id);
     if (!makePrivateFolder(stagingRoot_) || !makePrivateFolder(entry->folder)) return nullptr;
+    watchStaging();
     Entry* made = entry.get();
     entries_[entry->id] = std::move(entry);
     return made;
@@ -589,14 +580,9 @@ void WebEngineDownloadDriver::forget(const std::string& id) {
     if (Download* request = entry->request) {
         disconnect(request, nullptr, this, nullptr);
         const auto state = request->state();
-        if (state == Download::DownloadRequested || state == Download::DownloadInProgress) {
-            // The engine goes on writing in the folder until its cancel lands,
-            // and can leave an entry there after the removal below: the
-            // folder goes again once the engine has ended the download. The
-            // start-up sweep remains the backstop for a download that never ends.
-            if (!entry->folder.isEmpty()) removeWhenEnded(request, entry->folder);
-            request->cancel();
-        }
+        // The engine goes on writing in the folder until its cancel lands;
+        // what it leaves there afterwards is swept as it appears.
+        if (state == Download::DownloadRequested || state == Download::DownloadInProgress) request->cancel();
     }
     if (entry->transfer) {
         entry->transfer->abort();
@@ -604,7 +590,33 @@ void WebEngineDownloadDriver::forget(const std::string& id) {
         entry->transfer.release()->deleteLater();
     }
     if (entry->destination) files_.clearWorkingFile(*entry->destination);
-    if (!entry->folder.isEmpty()) QDir(entry->folder).removeRecursively();
+    if (!entry->folder.isEmpty()) removeStaged(entry->folder);
+}
+
+void WebEngineDownloadDriver::watchStaging() {
+    if (!stagingWatch_->directories().contains(stagingRoot_)) stagingWatch_->addPath(stagingRoot_);
+}
+
+void WebEngineDownloadDriver::sweepStaging() {
+    const QDir root(stagingRoot_);
+    const auto names = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (entries_.count(name.toStdString()) == 0) removeStaged(root.filePath(name));
+    }
+}
+
+void WebEngineDownloadDriver::removeStaged(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink()) {
+        QFile::remove(path);
+        return;
+    }
+    // Watched before it goes: when the engine puts a file in while it goes,
+    // the folder stays, and the engine's removal of that file sweeps again.
+    // Anew, as a watch of the path may still stand for a folder gone since.
+    stagingWatch_->removePath(path);
+    stagingWatch_->addPath(path);
+    QDir(path).removeRecursively();
 }
 
 // The centre's commands
@@ -702,6 +714,7 @@ void WebEngineDownloadDriver::restart(const std::string& id, const QUrl& url, co
         });
         return;
     }
+    watchStaging();
     Entry& made = *entry;
     entries_[id] = std::move(entry);
     if (isPublic) {

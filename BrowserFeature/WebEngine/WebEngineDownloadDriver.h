@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
 class QNetworkAccessManager;
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
@@ -125,6 +126,13 @@ private:
     // Drops everything of the id: its live download (silently), its staged
     // bytes and the file system's note of its working file.
     void forget(const std::string& id);
+    // The engine's file work lags behind the states it reports: after a
+    // download ended it can still move a file into the download's folder,
+    // making the folder again, and then delete the file. Whatever appears in
+    // staging that belongs to no known id goes, as it appears.
+    void watchStaging();
+    void sweepStaging();
+    void removeStaged(const QString& path);
     QWebEnginePage* helperPage(BrowserScope scope);
 
     BrowserDownloadCenter& center_;
@@ -132,6 +140,9 @@ private:
     QString stagingRoot_;
     SecondsClock clock_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    // The staging root, and any folder of a forgotten id that a sweep could
+    // not remove yet.
+    std::unique_ptr<QFileSystemWatcher> stagingWatch_;
     std::map<std::string, std::unique_ptr<Entry>> entries_;
     // Public-resource kinds by id, as the centre prepares them.
     std::map<std::string, std::string> kinds_;

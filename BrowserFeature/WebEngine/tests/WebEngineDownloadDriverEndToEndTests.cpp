@@ -127,9 +127,12 @@ protected:
         const auto* item = center.item(id);
         return item && item->state.kind() == kind ? item : nullptr;
     }
-    bool awaitForgotten(int ms = patienceMs) {
-        // Folders too: a refused download's folder goes once the engine has ended it.
-        return test::waitOnEvents([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms);
+    // Folders too: a refused download's folder goes once the engine has ended it.
+    ::testing::AssertionResult awaitForgotten(int ms = patienceMs) {
+        if (test::waitOnEvents([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << driver->knownCount() << " downloads known, staged: [" << everythingBelow(staging) << "]";
     }
     // The file's size has stayed the same for `quiet`: the writes under way
     // have landed. False when it still changes after the patience.
@@ -355,7 +358,8 @@ TEST_F(WebEngineDownloadEndToEnd, ATakenNameIsNeverOverwritten) {
 }
 
 // A body that ends before its announced length, or a chunked body without
-// its last chunk, is a failure: nothing under the final name, nothing staged.
+// its last chunk, is a failure: nothing under the final name, nothing staged,
+// also once the engine has done the file work it still had for them.
 TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
     struct Case {
         const char* path;
@@ -388,6 +392,19 @@ TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
         gate = std::make_shared<ReplyGate>();
     }
     EXPECT_TRUE(namesIn(downloads).empty());
+
+    // The engine does its file work in order, on one sequence, and may still
+    // move a cut download's file into its folder after the failure: once a
+    // whole file has come through, that work is done, and it left nothing.
+    server.on("GET", "/whole",
+              [&](const ReceivedRequest&) { return attachment("whole.bin", body, "application/octet-stream"); });
+    page->load(server.url("/whole"));
+    const auto confirmation = awaitConfirmation();
+    ASSERT_TRUE(confirmation);
+    center.confirmDownload(confirmation->id);
+    ASSERT_TRUE(awaitState(confirmation->id, Kind::Completed));
+    EXPECT_TRUE(awaitForgotten());
+    EXPECT_THAT(namesIn(downloads), ElementsAre("whole.bin"));
 }
 
 // A failed download tried again runs on a hidden page of the scope's
