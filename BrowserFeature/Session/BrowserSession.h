@@ -295,8 +295,9 @@ public:
     void openInIncognito(const QString& text);
     void openFromMenu(const QUrl& url);
 
-    // Memory pressure: tears down every live page but the active tab's and
-    // those with active media, keeping each one's interaction state.
+    // Memory pressure: tears down every live page but the active tab's, those
+    // with active media and those that have not committed their first
+    // document yet, keeping each one's interaction state.
     void reclaimMemory();
 
     // Reports as if from a tab's page, handed to the tab's object; a page

@@ -58,7 +58,12 @@ void BrowserSession::tearDownPage(const std::string& tabID) {
 }
 
 void BrowserSession::reclaimMemory() {
-    evict(pool_.reclaimForMemoryPressure(activeTabID(), mediaPinned()).evicted);
+    // A page on its way to its first document has no state to keep: torn
+    // down in a background tab, its load would be lost until the tab shows.
+    auto kept = mediaPinned();
+    for (const auto& [id, controller] : controllers_)
+        if (controller->isFirstDocumentLoading()) kept.insert(id);
+    evict(pool_.reclaimForMemoryPressure(activeTabID(), kept).evicted);
 }
 
 void BrowserSession::adopt(const BrowserTabs& tabs) {

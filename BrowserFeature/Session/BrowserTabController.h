@@ -61,6 +61,11 @@ public:
     BrowserWebPage* page() const { return page_.get(); }
     bool isCrashed() const;
     bool isMediaActive() const { return page_ && page_->isMediaActive(); }
+    // The live page was given an address and has neither committed a
+    // document nor failed yet: its interaction state holds nothing of it.
+    bool isFirstDocumentLoading() const {
+        return page_ && !prepared_ && !values_->runtime.committedURL && !values_->runtime.error;
+    }
 
     // Makes the page and loads `url` into it, or restores the interaction
     // state kept for it; a page made ahead loads `url`. False when a page

@@ -160,11 +160,16 @@ TEST_F(BrowserSessionPromptTests, OnlyTheCurrentNoticeIsDismissed) {
     EXPECT_FALSE(session->state().notice);
 }
 
-TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveAndTheAudiblePages) {
+// A page that has committed nothing yet (D: its address was given, its load
+// not yet under way) keeps its page: torn down, its load would be lost.
+TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveTheAudibleAndTheNotYetLoadedPages) {
     const auto session = make();
     seed(*session,
-         {web("A", "https://a.example/"), web("B", "https://b.example/"), web("C", "https://c.example/")}, "C");
+         {web("A", "https://a.example/"), web("B", "https://b.example/"), web("C", "https://c.example/"),
+          web("D", "https://d.example/")},
+         "C");
     session->setVisible(true);
+    session->selectTab("D");
     session->selectTab("B");
     session->selectTab("A");
     factory.page("B")->mediaActive = true;
@@ -175,7 +180,9 @@ TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveAndTheAudiblePages
     EXPECT_NE(factory.page("A"), nullptr);
     EXPECT_NE(factory.page("B"), nullptr);
     EXPECT_EQ(factory.page("C"), nullptr);
-    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_NE(factory.page("D"), nullptr);
+    EXPECT_EQ(factory.log->callsOf("D"), (std::vector<std::string>{"load https://d.example/"}));
+    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"A", "B", "D"}));
     EXPECT_EQ(session->state().pageGeneration, generation + 1);
     EXPECT_FALSE(session->runtime("C").committedURL);
     EXPECT_EQ(factory.log->callsOf("C"),

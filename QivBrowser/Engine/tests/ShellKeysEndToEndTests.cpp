@@ -402,5 +402,63 @@ TEST_F(ShellKeysEndToEnd, KeysTypedWhileTheProgramIsBusyLandWhereTheKeysBeforeTh
     }
 }
 
+// At a busy first start the user types an address and Return, then Ctrl+T,
+// and the machine's memory pressure reaches the program before the first
+// page's request has gone out: the tab sent to the background keeps its page,
+// whose load goes on, and the page loads in its tab.
+TEST_F(ShellKeysEndToEnd, APageSentToTheBackgroundBeforeItsFirstRequestLoadsThereUnderMemoryPressure) {
+    build();
+    for (const char* path : {"/first", "/second"}) {
+        server.on("GET", path, [path](const ReceivedRequest&) {
+            return htmlReply("<html><head><title>" + std::string(path + 1) + "</title></head><body><h1>" +
+                             std::string(path + 1) + "</h1></body></html>");
+        });
+    }
+    const auto parts = showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
+    auto* surface = new EngineDrawingSurface(parts->window);
+    surface->readyNow();
+    parts->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parts->window, qiv::test::patienceMs));
+    BrowserSession& browser = container->browser();
+    ASSERT_TRUE(
+        test::waitOnEvents([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs))
+        << "the start page's search box has the keyboard";
+
+    // Typed while the program runs none of its events.
+    type(server.url("/first").toString());
+    press("Return");
+    press("ctrl+t");
+    ASSERT_TRUE(test::waitOnEvents(
+        [&] {
+            const auto active = browser.activeTab();
+            return browser.group().tabs().size() == 2 && active && !active->url;
+        },
+        patienceMs))
+        << "the new tab is in front";
+    const std::string firstTab = browser.group().tabs().front().id();
+    ASSERT_EQ(browser.group().tabs().front().url, server.url("/first"));
+    // As the program's memory pressure source tells it, before the first
+    // page's request could go out.
+    browser.reclaimMemory();
+    type(server.url("/second").toString());
+    press("Return");
+
+    EXPECT_TRUE(loaded(browser, server.url("/second")));
+    const auto firstLoaded = [&] {
+        const auto runtime = browser.runtime(firstTab);
+        return runtime.committedURL == server.url("/first") && !runtime.isLoading;
+    };
+    EXPECT_TRUE(test::waitOnEvents(firstLoaded, patienceMs)) << "the first page loads in its background tab";
+    const auto requested = server.requests();
+    EXPECT_TRUE(std::any_of(requested.begin(), requested.end(),
+                            [](const ReceivedRequest& request) { return request.path == "/first"; }))
+        << "/first was asked of the server";
+    const auto tab = browser.group().tab(firstTab);
+    ASSERT_TRUE(tab.has_value());
+    EXPECT_EQ(browser.title(*tab), QStringLiteral("first")) << "the tab shows its page's title, not only the host";
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("shell-keys-first-page-in-background")).isNull());
+}
+
 }  // namespace
 }  // namespace qiv::test
