@@ -235,7 +235,6 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     EXPECT_TRUE(decided.front().front().toBool());
     EXPECT_TRUE(item.hasTray());
     QIV_ASSERT_EVENTUALLY(!item.trayIcon()->geometry().isEmpty(), 5000);
-    const QRect icon = item.trayIcon()->geometry();
 
     QWidget* embedded = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -244,6 +243,9 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     ASSERT_NE(embedded, nullptr);
     QTest::mouseClick(embedded, Qt::LeftButton);
     QIV_ASSERT_EVENTUALLY(item.panel() && item.panel()->isVisible(), 3000);
+    // Read where the icon stands once the click has placed the panel: the
+    // tray may still move it after it first has a place.
+    const QRect icon = item.trayIcon()->geometry();
     const QRect panel = item.panel()->frameGeometry();
     EXPECT_EQ(panel.top(), icon.bottom() + 1);
     // Centred under the icon, kept on the screen (trayer stands at its right edge).
