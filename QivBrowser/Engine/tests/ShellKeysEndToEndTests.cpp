@@ -51,6 +51,16 @@ public:
 
     // Real key presses from the X server, as a keyboard with the US layout
     // sends them: "ctrl+plus" presses Shift and the = key.
+    // Pages titled by their path without its slash.
+    void serveTitledPages(std::initializer_list<const char*> paths) {
+        for (const char* path : paths) {
+            server.on("GET", path, [path](const ReceivedRequest&) {
+                return htmlReply("<html><head><title>" + std::string(path + 1) + "</title></head><body><h1>" +
+                                 std::string(path + 1) + "</h1></body></html>");
+            });
+        }
+    }
+
     void press(const char* keys) {
         ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}), 0) << keys;
     }
@@ -331,12 +341,7 @@ TEST_F(ShellKeysEndToEnd, APopUpWaitsAfterALayerGoesAndTheNextKeyReachesThePage)
 // address loads in its own tab.
 TEST_F(ShellKeysEndToEnd, KeysTypedWhileTheProgramIsBusyLandWhereTheKeysBeforeThemPutTheKeyboard) {
     build();
-    for (const char* path : {"/first", "/second", "/third"}) {
-        server.on("GET", path, [path](const ReceivedRequest&) {
-            return htmlReply("<html><head><title>" + std::string(path + 1) + "</title></head><body><h1>" +
-                             std::string(path + 1) + "</h1></body></html>");
-        });
-    }
+    serveTitledPages({"/first", "/second", "/third"});
     const auto parts = showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
     // As the program readies its main window once the engine's code is in:
@@ -408,12 +413,7 @@ TEST_F(ShellKeysEndToEnd, KeysTypedWhileTheProgramIsBusyLandWhereTheKeysBeforeTh
 // whose load goes on, and the page loads in its tab.
 TEST_F(ShellKeysEndToEnd, APageSentToTheBackgroundBeforeItsFirstRequestLoadsThereUnderMemoryPressure) {
     build();
-    for (const char* path : {"/first", "/second"}) {
-        server.on("GET", path, [path](const ReceivedRequest&) {
-            return htmlReply("<html><head><title>" + std::string(path + 1) + "</title></head><body><h1>" +
-                             std::string(path + 1) + "</h1></body></html>");
-        });
-    }
+    serveTitledPages({"/first", "/second"});
     const auto parts = showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
     auto* surface = new EngineDrawingSurface(parts->window);
