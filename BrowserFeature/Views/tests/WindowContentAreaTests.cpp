@@ -265,6 +265,8 @@ TEST_F(BrowserContentAreaTest, EvictedAndDeletedViewsLeaveTheTree) {
     session->selectTab("T2");
     settle();
     QWidget* t1 = views.front().get();
+    // A page still on its way to its first document is spared; T1 has its own.
+    session->pageDidCommit("T1", url("https://a.test/"));
     session->reclaimMemory();
     settle();
     EXPECT_EQ(factory.page("T1"), nullptr) << "evicted";

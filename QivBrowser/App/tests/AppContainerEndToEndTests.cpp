@@ -880,6 +880,9 @@ TEST_F(AppContainerEndToEnd, MemoryPressureGivesUpEveryLivePageButTheActiveOne) 
         ASSERT_TRUE(active.has_value());
         ASSERT_GE(pages->live.size(), 2u);
         ASSERT_GE(browser.liveTabIDs().size(), 2u);
+        // Loaded pages: one still on its way to its first document is spared.
+        for (const auto& [id, page] : pages->live)
+            page->events()->pageDidCommit(id, QUrl(QStringLiteral("https://one.example.test/")));
 
         pressure->handler(level);
         EXPECT_EQ(browser.liveTabIDs(), std::vector<std::string>{*active});
