@@ -234,7 +234,12 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     ASSERT_TRUE(decided.wait(3000));
     EXPECT_TRUE(decided.front().front().toBool());
     EXPECT_TRUE(item.hasTray());
-    QIV_ASSERT_EVENTUALLY(!item.trayIcon()->geometry().isEmpty(), 5000);
+    // The tray embeds the icon first at its own top left corner and moves it
+    // into its strip a moment later: the click waits for the icon's place in
+    // the strip (at the top right, 24 pixels high, as wide as its icons ask).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(screen.right() - 63, screen.top(), 64, 24);
+    QIV_ASSERT_EVENTUALLY(strip.contains(item.trayIcon()->geometry()), 5000);
 
     QWidget* embedded = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -243,8 +248,6 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     ASSERT_NE(embedded, nullptr);
     QTest::mouseClick(embedded, Qt::LeftButton);
     QIV_ASSERT_EVENTUALLY(item.panel() && item.panel()->isVisible(), 3000);
-    // Read where the icon stands once the click has placed the panel: the
-    // tray may still move it after it first has a place.
     const QRect icon = item.trayIcon()->geometry();
     const QRect panel = item.panel()->frameGeometry();
     EXPECT_EQ(panel.top(), icon.bottom() + 1);
