@@ -171,6 +171,10 @@ QString WebEngineDownloadDriver::stagingFolder(const std::string& id) const {
 }
 
 std::string WebEngineDownloadDriver::reason(int interruptReason) {
+    // The engine's code for a body shorter than its announced length, which
+    // Qt's list leaves out: the server closed the connection mid-body.
+    constexpr int serverContentLengthMismatch = 38;
+    if (interruptReason == serverContentLengthMismatch) return BrowserStrings::downloadNetworkLost().toStdString();
     switch (static_cast<Download::DownloadInterruptReason>(interruptReason)) {
         case Download::FileNoSpace: return BrowserStrings::downloadNoSpace().toStdString();
         case Download::NetworkFailed:
@@ -184,6 +188,20 @@ std::string WebEngineDownloadDriver::reason(int interruptReason) {
         case Download::FileTransientError: return BrowserStrings::downloadCannotSave().toStdString();
         default: return BrowserStrings::downloadFailed().toStdString();
     }
+}
+
+std::optional<WebEngineDownloadDriver::EngineEnd> WebEngineDownloadDriver::engineEnd(int state, int interruptReason,
+                                                                                     bool cancelAsked) {
+    switch (static_cast<Download::DownloadState>(state)) {
+        case Download::DownloadCancelled:
+            if (cancelAsked) return EngineEnd{true, {}};
+            return EngineEnd{false, BrowserStrings::downloadNetworkLost().toStdString()};
+        case Download::DownloadInterrupted: return EngineEnd{false, reason(interruptReason)};
+        case Download::DownloadRequested:
+        case Download::DownloadInProgress:
+        case Download::DownloadCompleted: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // Profiles
@@ -378,22 +396,18 @@ void WebEngineDownloadDriver::engineStateChanged(const std::string& id) {
     case Download::DownloadRequested:
     case Download::DownloadInProgress:
         return;
-    case Download::DownloadCancelled: {
-        const bool stopped = entry.stopping;
-        const bool known = entry.destination.has_value();
-        // Ended by the engine while the user decides: the answer reports it.
-        if (!stopped && !known) return;
+    case Download::DownloadCancelled:
+    case Download::DownloadInterrupted: {
+        const auto end = engineEnd(request->state(), request->interruptReason(), entry.stopping);
+        // A failure before the user answered is reported by the answer.
+        if (!end->stopped && !entry.destination) return;
         forget(id);
-        if (stopped) center_.downloadDidStop(id);
-        else if (known)
-            center_.downloadDidFail(id, BrowserStrings::downloadFailed().toStdString(), false);
+        if (end->stopped)
+            center_.downloadDidStop(id);
+        else
+            center_.downloadDidFail(id, end->failure, false);
         return;
     }
-    case Download::DownloadInterrupted:
-        // Before the user answered nothing is reported; the answer does.
-        if (!entry.destination) return;
-        fail(id, reason(request->interruptReason()));
-        return;
     case Download::DownloadCompleted: {
         if (!entry.destination || !request->isFinished()) return;
         const std::int64_t received = request->receivedBytes();

@@ -100,6 +100,17 @@ public:
     // The failure texts of the engine's interruption codes.
     static std::string reason(int interruptReason);
 
+    // How an engine download that ended without its file reaches the centre:
+    // as a stop only when the user's cancel ended it, else as a failure.
+    struct EngineEnd {
+        bool stopped = false;
+        std::string failure;
+    };
+    // Nothing for a state that is no such end. `cancelAsked`: our own cancel
+    // is in flight. The engine also ends a download it could not resume
+    // after a break as cancelled, under the user's reason: that is the break.
+    static std::optional<EngineEnd> engineEnd(int state, int interruptReason, bool cancelAsked);
+
     // Ids known to the driver, running, paused or waiting for the user.
     std::size_t knownCount() const { return entries_.size(); }
     // The staging folder of an id (empty when none), for tests.

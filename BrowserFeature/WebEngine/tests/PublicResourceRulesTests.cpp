@@ -221,12 +221,50 @@ TEST(PublicResourceRules, EngineInterruptionsHaveTheUsersWords) {
         {R::NetworkFailed, "网络已断开，下载失败"},
         {R::NetworkDisconnected, "网络已断开，下载失败"},
         {R::NetworkTimeout, "连接超时，下载失败"},
+        // A body shorter than announced, the engine's code outside Qt's list.
+        {R::DownloadInterruptReason(38), "网络已断开，下载失败"},
         {R::FileAccessDenied, "无法保存到下载位置"},
         {R::FileFailed, "无法保存到下载位置"},
         {R::ServerForbidden, "下载失败"},
         {R::UserCanceled, "下载失败"},
     };
     for (const auto& [code, text] : cases) EXPECT_EQ(WebEngineDownloadDriver::reason(code), text) << code;
+}
+
+// Only the user's cancel ends a download as stopped: the engine's own cancel
+// after a break it could not mend is that break, whatever reason it gives.
+TEST(PublicResourceRules, AnEngineEndIsAStopOnlyWhenTheUserCancelled) {
+    using R = QWebEngineDownloadRequest;
+    struct Case {
+        R::DownloadState state;
+        R::DownloadInterruptReason reason;
+        bool cancelAsked;
+        std::optional<WebEngineDownloadDriver::EngineEnd> end;
+    };
+    using End = WebEngineDownloadDriver::EngineEnd;
+    const Case cases[] = {
+        {R::DownloadCancelled, R::UserCanceled, true, End{true, ""}},
+        {R::DownloadCancelled, R::NoReason, true, End{true, ""}},
+        {R::DownloadCancelled, R::UserCanceled, false, End{false, "网络已断开，下载失败"}},
+        {R::DownloadCancelled, R::NoReason, false, End{false, "网络已断开，下载失败"}},
+        {R::DownloadInterrupted, R::NetworkFailed, false, End{false, "网络已断开，下载失败"}},
+        {R::DownloadInterrupted, R::NetworkTimeout, false, End{false, "连接超时，下载失败"}},
+        {R::DownloadInterrupted, R::FileNoSpace, false, End{false, "磁盘空间不足"}},
+        {R::DownloadInterrupted, R::FileAccessDenied, true, End{false, "无法保存到下载位置"}},
+        {R::DownloadInterrupted, R::ServerForbidden, false, End{false, "下载失败"}},
+        {R::DownloadInterrupted, R::UserCanceled, false, End{false, "下载失败"}},
+        {R::DownloadInProgress, R::NoReason, true, std::nullopt},
+        {R::DownloadRequested, R::NoReason, false, std::nullopt},
+        {R::DownloadCompleted, R::NoReason, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto end = WebEngineDownloadDriver::engineEnd(c.state, c.reason, c.cancelAsked);
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.reason << " " << c.cancelAsked);
+        ASSERT_EQ(end.has_value(), c.end.has_value());
+        if (!end) continue;
+        EXPECT_EQ(end->stopped, c.end->stopped);
+        EXPECT_EQ(end->failure, c.end->failure);
+    }
 }
 
 }  // namespace

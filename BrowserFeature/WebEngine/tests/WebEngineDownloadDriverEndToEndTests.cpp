@@ -358,8 +358,9 @@ TEST_F(WebEngineDownloadEndToEnd, ATakenNameIsNeverOverwritten) {
 }
 
 // A body that ends before its announced length, or a chunked body without
-// its last chunk, is a failure: nothing under the final name, nothing staged,
-// also once the engine has done the file work it still had for them.
+// its last chunk, fails as a lost connection: nothing under the final name,
+// nothing staged, also once the engine has done the file work it still had
+// for them.
 TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
     struct Case {
         const char* path;
@@ -386,6 +387,7 @@ TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
         ASSERT_TRUE(failed) << (center.item(confirmation->id) ? int(center.item(confirmation->id)->state.kind()) : -1)
                             << " "
                             << (center.item(confirmation->id) ? center.item(confirmation->id)->receivedBytes : -1);
+        EXPECT_EQ(failed->state.reason(), "网络已断开，下载失败");
         EXPECT_FALSE(failed->canResume);
         EXPECT_FALSE(fs::exists(downloaded(confirmation->fileName)));
         EXPECT_TRUE(awaitForgotten());
@@ -437,6 +439,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
     ASSERT_TRUE(awaitState(id, Kind::Failed, 3 * patienceMs))
         << "state " << (center.item(id) ? int(center.item(id)->state.kind()) : -1) << ", "
         << (center.item(id) ? center.item(id)->receivedBytes : -1) << " bytes, " << served << " requests";
+    EXPECT_EQ(center.item(id)->state.reason(), "网络已断开，下载失败");
     const auto pageDownloads = events.linesStarting("download").size();
     const int servedBeforeRetry = served;
 
