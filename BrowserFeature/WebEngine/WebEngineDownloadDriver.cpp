@@ -401,11 +401,9 @@ void WebEngineDownloadDriver::engineStateChanged(const std::string& id) {
         const auto end = engineEnd(request->state(), request->interruptReason(), entry.stopping);
         // A failure before the user answered is reported by the answer.
         if (!end->stopped && !entry.destination) return;
+        if (!end->stopped) return fail(id, end->failure);
         forget(id);
-        if (end->stopped)
-            center_.downloadDidStop(id);
-        else
-            center_.downloadDidFail(id, end->failure, false);
+        center_.downloadDidStop(id);
         return;
     }
     case Download::DownloadCompleted: {
