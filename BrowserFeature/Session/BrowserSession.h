@@ -363,7 +363,10 @@ private:
     // The factory renewed its storage: every live page is made again in it,
     // keeping its interaction state.
     void remakeLivePages();
+    std::set<std::string> tabsWhere(bool (BrowserTabController::*holds)() const) const;
     std::set<std::string> mediaPinned() const;
+    // Live pages that have committed no document yet, nor failed.
+    std::set<std::string> firstDocumentLoading() const;
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
