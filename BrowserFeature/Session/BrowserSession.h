@@ -300,6 +300,10 @@ public:
     // document yet, keeping each one's interaction state.
     void reclaimMemory();
 
+    // The start page's search box holds text the user typed: the stored tabs
+    // that arrive then join to the left of that page, which stays in front.
+    void setHomeSearchHoldsText(bool holds) { homeSearchHoldsText_ = holds; }
+
     // Reports as if from a tab's page, handed to the tab's object; a page
     // itself reports there directly. Dropped for a tab not in the group.
     void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update);
@@ -363,7 +367,10 @@ private:
     // The factory renewed its storage: every live page is made again in it,
     // keeping its interaction state.
     void remakeLivePages();
+    std::set<std::string> tabsWhere(bool (BrowserTabController::*holds)() const) const;
     std::set<std::string> mediaPinned() const;
+    // Live pages that have committed no document yet, nor failed.
+    std::set<std::string> firstDocumentLoading() const;
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
@@ -396,6 +403,7 @@ private:
     bool terminated_ = false;
     // Set while the repository holds tabs this session has not read.
     bool storedUnread_ = false;
+    bool homeSearchHoldsText_ = false;
     // The open changes of the tabs' objects, innermost last; the state's own
     // nesting announces once, when the outermost ends.
     std::list<Edit> hostChanges_;

@@ -16,15 +16,24 @@ void BrowserSession::ensureActivePage() {
     if (!tab || !controller || tab->kind == BrowserTabKind::NewTab || !tab->url || controller->isCrashed()) return;
     auto state = edit();
     controller->makePage(*tab->url);
-    // Pages playing or capturing media are never evicted.
-    evict(pool_.activate(tab->id(), clock_.now(), mediaPinned()).evicted);
+    // Pages playing or capturing media are never evicted; those on their way
+    // to their first document only when no other page can go.
+    evict(pool_.activate(tab->id(), clock_.now(), mediaPinned(), firstDocumentLoading()).evicted);
+}
+
+std::set<std::string> BrowserSession::tabsWhere(bool (BrowserTabController::*holds)() const) const {
+    std::set<std::string> ids;
+    for (const auto& [id, controller] : controllers_)
+        if (((*controller).*holds)()) ids.insert(id);
+    return ids;
 }
 
 std::set<std::string> BrowserSession::mediaPinned() const {
-    std::set<std::string> pinned;
-    for (const auto& [id, controller] : controllers_)
-        if (controller->isMediaActive()) pinned.insert(id);
-    return pinned;
+    return tabsWhere(&BrowserTabController::isMediaActive);
+}
+
+std::set<std::string> BrowserSession::firstDocumentLoading() const {
+    return tabsWhere(&BrowserTabController::isFirstDocumentLoading);
 }
 
 void BrowserSession::evict(const std::vector<std::string>& tabIDs) {
@@ -61,8 +70,7 @@ void BrowserSession::reclaimMemory() {
     // A page on its way to its first document has no state to keep: torn
     // down in a background tab, its load would be lost until the tab shows.
     auto kept = mediaPinned();
-    for (const auto& [id, controller] : controllers_)
-        if (controller->isFirstDocumentLoading()) kept.insert(id);
+    kept.merge(firstDocumentLoading());
     evict(pool_.reclaimForMemoryPressure(activeTabID(), kept).evicted);
 }
 

@@ -154,6 +154,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     connect(enginePage_, &QWebEnginePage::urlChanged, this, &WebTabPage::urlDidChange);
     connect(enginePage_, &QWebEnginePage::titleChanged, this, &WebTabPage::titleDidChange);
     connect(enginePage_, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        commitAddressShownAhead();
         progress_ = percent / 100.0;
         reportUpdate();
     });
@@ -539,9 +540,15 @@ void WebTabPage::userInput(QivWebView::UserInput input) {
 }
 
 void WebTabPage::urlDidChange(const QUrl& url) {
-    // The engine moves the page's address to a new document's at its commit;
-    // a navigation that fails before it leaves the address as it was.
+    // The engine moves the page's address to a new document's at its commit,
+    // or earlier for a navigation it shows ahead: a new page's first address
+    // shows while its request may not even have gone out. Only the history
+    // tells the commit; a navigation that fails leaves the address as it was.
     if (tracker_.hasProvisionalNavigation()) {
+        if (!historyIsAt(url)) {
+            shownAheadOfCommit_ = url;
+            return;
+        }
         commit();
         return;
     }
@@ -555,7 +562,19 @@ void WebTabPage::urlDidChange(const QUrl& url) {
     reportUpdate();
 }
 
+bool WebTabPage::historyIsAt(const QUrl& url) const {
+    const auto current = enginePage_->history()->currentItem();
+    return current.isValid() && current.url() == url;
+}
+
+void WebTabPage::commitAddressShownAhead() {
+    if (!shownAheadOfCommit_ || !tracker_.hasProvisionalNavigation() || !enginePage_) return;
+    if (historyIsAt(*shownAheadOfCommit_) && enginePage_->url() == *shownAheadOfCommit_) commit();
+}
+
 void WebTabPage::titleDidChange(const QString& title) {
+    // A new document's title follows its commit.
+    commitAddressShownAhead();
     if (heapRelease_) heapRelease_->noteChurn();
     if (lastObservedTitle_ != title) {
         lastObservedTitle_ = title;
@@ -738,12 +757,14 @@ void WebTabPage::provisionalStart(const QUrl& url) {
     resourceNonce_.reset();
     resourceDocument_.reset();
     tracker_.didStartProvisionalNavigation();
+    shownAheadOfCommit_.reset();
     loadToken_ = userNavigationToken(url);
     if (userNavigation_.provisionalNavigationStarted(loadToken_))
         endUserNavigation(BrowserUserNavigationEnd::abandoned());
 }
 
 void WebTabPage::commit() {
+    shownAheadOfCommit_.reset();
     const auto token = std::exchange(loadToken_, std::nullopt);
     const bool userInitiated =
         token && userNavigation_.current() == token ? true : mainFrameNavigationActivated_;
@@ -762,6 +783,7 @@ void WebTabPage::commit() {
 
 void WebTabPage::provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled) {
     tracker_.didFailProvisionalNavigation();
+    shownAheadOfCommit_.reset();
     if (!cancelled) userConfirmedForm_ = false;
     const auto token = std::exchange(loadToken_, std::nullopt);
     switch (userNavigation_.provisionalNavigationFailed(token, cancelled)) {

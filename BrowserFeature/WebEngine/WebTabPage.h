@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BrowserFeature/PagePort/BrowserWebPage.h"
 #include "BrowserFeature/Downloads/BrowserDownloadRequest.h"
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
 #include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
 #include "BrowserFeature/WebEngine/QivWebView.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
@@ -125,6 +125,11 @@ private:
     void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
     void userInput(QivWebView::UserInput input);
     void urlDidChange(const QUrl& url);
+    // Commits the address shown ahead of its commit once the engine's
+    // history holds it.
+    void commitAddressShownAhead();
+    // The engine's last committed entry, or the one it goes back or forward to.
+    bool historyIsAt(const QUrl& url) const;
     std::optional<WebTabEnginePage::DownloadOrigin> takeDownload(const QUrl& url);
     void titleDidChange(const QString& title);
 
@@ -179,6 +184,10 @@ private:
     bool mainFrameNavigationActivated_ = false;
     // The user asked for a load and nothing has committed since.
     bool userLoadAwaitingCommit_ = false;
+    // The engine shows the address of a navigation it has started before
+    // that navigation commits (a new page's first, as its answer is on its
+    // way); its commit is read from the history later.
+    std::optional<QUrl> shownAheadOfCommit_;
     CancelSource watchdog_;
     // The last poll found a video playing; sound alone the engine tells at once.
     bool isPlayingMedia_ = false;

@@ -193,6 +193,32 @@ TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveTheAudibleAndTheNo
     EXPECT_EQ(lastCall("C"), "restoreInteractionState 1");
 }
 
+// At the live-page limit the least recently shown page that has committed a
+// document goes (its state is kept) before a page still on its way to its
+// first one, whose load would be lost until its tab shows.
+TEST_F(BrowserSessionPromptTests, TheLivePageLimitEvictsACommittedPageBeforeOneStillLoading) {
+    const auto session = make({.maxLiveWebViews = 2});
+    seed(*session, {web("A", "https://a.example/"), web("B", "https://b.example/"), web("C", "https://c.example/")},
+         "A");
+    session->setVisible(true);
+    session->selectTab("B");
+    factory.page("B")->events()->pageDidCommit("B", url("https://b.example/"));
+    ASSERT_EQ(session->liveTabIDs(), (std::vector<std::string>{"B", "A"}));
+
+    session->selectTab("C");
+    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"C", "A"}));
+    ASSERT_NE(factory.page("A"), nullptr);
+    EXPECT_EQ(factory.log->callsOf("A"), (std::vector<std::string>{"load https://a.example/"}));
+    EXPECT_EQ(factory.page("B"), nullptr);
+    EXPECT_EQ(factory.log->callsOf("B"),
+              (std::vector<std::string>{"load https://b.example/", "saveInteractionState", "tearDown"}));
+
+    // With none committed, the least recently shown goes after all.
+    session->selectTab("B");
+    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(factory.page("A"), nullptr);
+}
+
 TEST_F(BrowserSessionPromptTests, RenewedStorageRemakesEveryLivePageKeepingItsState) {
     auto session = make();
     seed(*session,

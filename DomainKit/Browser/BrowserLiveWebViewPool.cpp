@@ -19,15 +19,19 @@ std::vector<std::string> BrowserLiveWebViewPool::live() const {
 }
 
 BrowserLivePoolTransition BrowserLiveWebViewPool::activate(const std::string& id, Date at,
-                                                           const std::set<std::string>& pinned) {
+                                                           const std::set<std::string>& pinned,
+                                                           const std::set<std::string>& spared) {
     entries_[id] = Entry{at, nextSequence_++};
     std::vector<std::string> evicted;
     while (entries_.size() > static_cast<std::size_t>(maxLive_)) {
         const std::vector<std::string> order = live();
-        const auto victim = std::find_if(order.rbegin(), order.rend(),
-                                         [&](const std::string& candidate) {
-                                             return candidate != id && !pinned.contains(candidate);
-                                         });
+        const auto leastRecent = [&](bool takingSpared) {
+            return std::find_if(order.rbegin(), order.rend(), [&](const std::string& candidate) {
+                return candidate != id && !pinned.contains(candidate) && spared.contains(candidate) == takingSpared;
+            });
+        };
+        auto victim = leastRecent(false);
+        if (victim == order.rend()) victim = leastRecent(true);
         if (victim == order.rend()) break;
         entries_.erase(*victim);
         evicted.push_back(*victim);

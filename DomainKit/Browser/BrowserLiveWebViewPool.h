@@ -14,7 +14,9 @@ namespace qiv {
 
 // Which tabs keep a live web page: the `maxLive` most recently activated.
 // Never evicts the tab being activated nor a pinned one (a page with active
-// media), so it may stay above its limit. Holds ids and stamps only.
+// media), so it may stay above its limit; a spared one (a page still on its
+// way to its first document, whose load would be lost) goes only when no
+// other can. Holds ids and stamps only.
 class BrowserLiveWebViewPool {
 public:
     // A limit below 1 counts as 1.
@@ -25,7 +27,8 @@ public:
     std::vector<std::string> live() const;
     bool isLive(const std::string& id) const { return entries_.contains(id); }
 
-    BrowserLivePoolTransition activate(const std::string& id, Date at, const std::set<std::string>& pinned = {});
+    BrowserLivePoolTransition activate(const std::string& id, Date at, const std::set<std::string>& pinned = {},
+                                       const std::set<std::string>& spared = {});
     void release(const std::string& id) { entries_.erase(id); }
     // Gives up every page but `keeping` and the pinned ones.
     BrowserLivePoolTransition reclaimForMemoryPressure(const std::optional<std::string>& keeping,

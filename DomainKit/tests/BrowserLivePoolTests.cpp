@@ -45,6 +45,23 @@ TEST(BrowserLiveWebViewPool, PinnedAndActivatedTabsStay) {
     EXPECT_EQ(c.live, (Ids{"C", "A"}));
 }
 
+// A spared tab (its page still on its way to its first document) goes only
+// when every other candidate is pinned, the one activated, or spared too.
+TEST(BrowserLiveWebViewPool, SparedTabsGoOnlyWhenNoOtherCan) {
+    BrowserLiveWebViewPool pool(2);
+    pool.activate("A", at(1));
+    pool.activate("B", at(2));
+    const auto c = pool.activate("C", at(3), {}, {"A"});
+    EXPECT_EQ(c.evicted, Ids{"B"});
+    EXPECT_EQ(c.live, (Ids{"C", "A"}));
+    const auto d = pool.activate("D", at(4), {"C"}, {"A"});
+    EXPECT_EQ(d.evicted, Ids{"A"});
+    EXPECT_EQ(d.live, (Ids{"D", "C"}));
+    const auto e = pool.activate("E", at(5), {}, {"C", "D"});
+    EXPECT_EQ(e.evicted, Ids{"C"});
+    EXPECT_EQ(e.live, (Ids{"E", "D"}));
+}
+
 TEST(BrowserLiveWebViewPool, MemoryPressure) {
     BrowserLiveWebViewPool pool(10);
     pool.activate("D", at(1));

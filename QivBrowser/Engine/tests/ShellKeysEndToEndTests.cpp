@@ -407,13 +407,30 @@ TEST_F(ShellKeysEndToEnd, KeysTypedWhileTheProgramIsBusyLandWhereTheKeysBeforeTh
     }
 }
 
-// At a busy first start the user types an address and Return, then Ctrl+T,
-// and the machine's memory pressure reaches the program before the first
-// page's request has gone out: the tab sent to the background keeps its page,
-// whose load goes on, and the page loads in its tab.
-TEST_F(ShellKeysEndToEnd, APageSentToTheBackgroundBeforeItsFirstRequestLoadsThereUnderMemoryPressure) {
+// At a busy first start the user types an address and Return, then Ctrl+T
+// and a second address and Return, and the machine's memory pressure reaches
+// the program while the first page, sent to the background, is still on its
+// way to its document: that tab keeps its page, whose load goes on, and the
+// page loads in its tab. The first page's answer waits until the pressure has
+// come.
+enum class PressureComes {
+    BeforeTheFirstRequest,
+    // The engine already shows the first address in its page then.
+    WhileTheFirstAnswerIsOnItsWay,
+};
+
+class FirstPageUnderMemoryPressure : public ShellKeysEndToEnd, public ::testing::WithParamInterface<PressureComes> {};
+
+TEST_P(FirstPageUnderMemoryPressure, LoadsInItsBackgroundTab) {
+    const bool early = GetParam() == PressureComes::BeforeTheFirstRequest;
     build();
-    serveTitledPages({"/first", "/second"});
+    const auto answer = std::make_shared<ReplyGate>();
+    server.on("GET", "/first", [answer](const ReceivedRequest&) {
+        auto reply = htmlReply("<html><head><title>first</title></head><body><h1>first</h1></body></html>");
+        reply.hold = answer;
+        return reply;
+    });
+    serveTitledPages({"/second"});
     const auto parts = showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts->window, qiv::test::patienceMs));
     auto* surface = new EngineDrawingSurface(parts->window);
@@ -438,27 +455,48 @@ TEST_F(ShellKeysEndToEnd, APageSentToTheBackgroundBeforeItsFirstRequestLoadsTher
         << "the new tab is in front";
     const std::string firstTab = browser.group().tabs().front().id();
     ASSERT_EQ(browser.group().tabs().front().url, server.url("/first"));
-    // As the program's memory pressure source tells it, before the first
-    // page's request could go out.
-    browser.reclaimMemory();
+    // As the program's memory pressure source tells it.
+    if (early) browser.reclaimMemory();
     type(server.url("/second").toString());
     press("Return");
-
     EXPECT_TRUE(loaded(browser, server.url("/second")));
+    if (!early) {
+        ASSERT_TRUE(test::waitOnEvents([&] { return answer->waiting() == 1; }, patienceMs))
+            << "/first was asked of the server";
+        // The background tab's view has left the window.
+        const auto showsFirst = [&] {
+            const auto widgets = QApplication::allWidgets();
+            return std::any_of(widgets.begin(), widgets.end(), [&](const QWidget* widget) {
+                const auto* view = qobject_cast<const QWebEngineView*>(widget);
+                return view && view->url() == server.url("/first");
+            });
+        };
+        ASSERT_TRUE(test::waitOnEvents(showsFirst, patienceMs)) << "the engine shows the first address ahead";
+        browser.reclaimMemory();
+    }
+    answer->open();
+
     const auto firstLoaded = [&] {
         const auto runtime = browser.runtime(firstTab);
         return runtime.committedURL == server.url("/first") && !runtime.isLoading;
     };
     EXPECT_TRUE(test::waitOnEvents(firstLoaded, patienceMs)) << "the first page loads in its background tab";
-    const auto requested = server.requests();
-    EXPECT_TRUE(std::any_of(requested.begin(), requested.end(),
-                            [](const ReceivedRequest& request) { return request.path == "/first"; }))
-        << "/first was asked of the server";
     const auto tab = browser.group().tab(firstTab);
     ASSERT_TRUE(tab.has_value());
     EXPECT_EQ(browser.title(*tab), QStringLiteral("first")) << "the tab shows its page's title, not only the host";
-    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("shell-keys-first-page-in-background")).isNull());
+    EXPECT_FALSE(showAndGrab(parts->window, QStringLiteral("shell-keys-first-page-in-background-") +
+                                                (early ? QStringLiteral("early") : QStringLiteral("late")))
+                     .isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(ShellKeysEndToEnd, FirstPageUnderMemoryPressure,
+                         ::testing::Values(PressureComes::BeforeTheFirstRequest,
+                                           PressureComes::WhileTheFirstAnswerIsOnItsWay),
+                         [](const ::testing::TestParamInfo<PressureComes>& info) {
+                             return info.param == PressureComes::BeforeTheFirstRequest
+                                        ? std::string("BeforeTheFirstRequest")
+                                        : std::string("WhileTheFirstAnswerIsOnItsWay");
+                         });
 
 }  // namespace
 }  // namespace qiv::test
