@@ -51,7 +51,10 @@
 // give their spread. It is closed as a user closes it (its window is asked to
 // close), so its next launch restores no session.
 // QIV_BENCH_APPLICATION runs another build of the application in place of
-// the one beside this. QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
+// the one beside this. QIV_BENCH_LOG_DIR keeps each launch's log there, each
+// line with the monotonic clock's reading (a Qt program's own lines too), the
+// keys pressed, the page's request and its paint put in among the program's
+// lines by that reading; QIV_BENCH_WRAPPER runs the
 // built programs under the command it names (a profiler, say), which must
 // pass SIGTERM on to them.
 // Each repetition is one launch of the built qiv-browser in a profile of its
@@ -569,7 +572,12 @@ public:
         const QString log = profile_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
         QTemporaryDir fresh;
         QProcess app;
-        app.setProcessEnvironment(environment(program, state, fresh));
+        QProcessEnvironment environment = this->environment(program, state, fresh);
+        // Each line a Qt program logs carries the monotonic clock's reading in
+        // milliseconds, as the events noted here do (see keepLog).
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("[%{time boot}] %{if-category}%{category}: %{endif}%{message}"));
+        app.setProcessEnvironment(environment);
         // A profiler, say, that runs the program it is given after its own arguments.
         if (const QStringList wrapper =
                 qEnvironmentVariable("QIV_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -592,7 +600,9 @@ public:
         app.setStandardOutputFile(log);
         app.setStandardInputFile(QProcess::nullDevice());
         maps_.reset();
+        events_.clear();
         const Steady::time_point start = Steady::now();
+        note(start, "exec");
         app.start();
         const std::optional<std::chrono::nanoseconds> painted =
             program.logsFirstFrame ? firstFrame(app, log) : firstMap(app);
@@ -620,7 +630,7 @@ public:
                 // A failed launch of this program: the keys missed its window.
                 std::fprintf(stderr, "StartupBench: the new tab did not appear (launch %d)\n", launches_);
                 end(app, program);
-                keepLog(log);
+                keepLog(log, start, result);
                 return result;
             }
             result.returnPressed = *pressed - start;
@@ -638,7 +648,7 @@ public:
                              launches_, result.pageRequests, maps_.title(maps_.keyboardWindow()).c_str(),
                              std::exchange(otherPath_, {}).c_str());
                 end(app, program);
-                keepLog(log);
+                keepLog(log, start, result);
                 return result;
             }
             if (painted_ == 0) {
@@ -662,7 +672,7 @@ public:
             }
         }
         end(app, program);
-        keepLog(log);
+        keepLog(log, start, result);
         return result;
     }
 
@@ -676,12 +686,47 @@ public:
     }
 
 private:
-    // Each launch's log, for a look at where its time went.
-    static void keepLog(const QString& log) {
-        if (const QString keep = qEnvironmentVariable("QIV_BENCH_LOG_DIR"); !keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::copy(log, keep + QLatin1Char('/') + QFileInfo(log).fileName());
+    // What this process did or saw at `when`, for the kept log.
+    void note(Steady::time_point when, std::string what) { events_.emplace_back(when, std::move(what)); }
+
+    // Each launch's log, for a look at where its time went, with the events
+    // noted here and the page's request and paint put in among the program's
+    // lines by the monotonic clock's reading they carry. A line without one
+    // (another process's, say) stays after the line before it.
+    void keepLog(const QString& log, Steady::time_point start, const Launch& launch) {
+        const QString keep = qEnvironmentVariable("QIV_BENCH_LOG_DIR");
+        if (keep.isEmpty()) return;
+        if (launch.firstFrame.count() > 0) note(start + launch.firstFrame, "first frame (the program's reading)");
+        if (launch.webPageRequested) note(start + *launch.webPageRequested, "the page's request");
+        if (launch.webPagePainted) note(start + *launch.webPagePainted, "the page's paint report");
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QDir().mkpath(keep);
+        QFile in(log);
+        QFile out(keep + QLatin1Char('/') + QFileInfo(log).fileName());
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        static const QRegularExpression stamp(QStringLiteral("^\\[\\s*(\\d+)\\.(\\d{3})\\]"));
+        auto event = events_.begin();
+        const auto writeEventsUntil = [&](std::optional<std::chrono::milliseconds> until) {
+            for (; event != events_.end(); ++event) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(event->first.time_since_epoch());
+                if (until && ms > *until) return;
+                out.write(QStringLiteral("[%1.%2] StartupBench: %3\n")
+                              .arg(ms.count() / 1000, 6)
+                              .arg(ms.count() % 1000, 3, 10, QLatin1Char('0'))
+                              .arg(QString::fromStdString(event->second))
+                              .toUtf8());
+            }
+        };
+        while (!in.atEnd()) {
+            const QByteArray line = in.readLine();
+            if (const auto match = stamp.match(QString::fromUtf8(line)); match.hasMatch()) {
+                writeEventsUntil(std::chrono::milliseconds(match.captured(1).toLongLong() * 1000 +
+                                                           match.captured(2).toLongLong()));
+            }
+            out.write(line);
         }
+        writeEventsUntil(std::nullopt);
     }
 
     // The line the application logs when its new-tab command arrives.
@@ -845,10 +890,13 @@ private:
                                                qint64 pid, const std::function<bool()>& newTabShown) {
         if (!keys_.movePointer(400, 300)) throw std::runtime_error("no XTEST on the display");
         const auto press = [this](const std::string& chord) {
+            note(Steady::now(), chord);
             if (!keys_.press(chord)) throw std::runtime_error("the key " + chord + " is not on the keyboard");
         };
         const auto typeAddress = [&](std::chrono::milliseconds interval) {
+            note(Steady::now(), "the address's first key");
             if (!keys_.type(address, interval)) throw std::runtime_error("the address cannot be typed");
+            note(Steady::now(), "the address typed");
         };
         switch (typing) {
             case Typing::Settled:
@@ -997,6 +1045,8 @@ private:
     std::mutex otherPathMutex_;
     std::string otherPath_;
     std::string case_;
+    // What this process did in the launch, and when (see keepLog).
+    std::vector<std::pair<Steady::time_point, std::string>> events_;
     bool signingIn_ = false;
     int launches_ = 0;
 };
