@@ -104,6 +104,38 @@ protected:
 
     std::string url(const char* path) const { return server.url(path).toString().toStdString(); }
 
+    // The shown page's input widget once the page hears the mouse: the
+    // engine drops input that comes before the page's first frame, so a
+    // click right after the load may never reach it. Moves the pointer over
+    // the page until a move reaches the document.
+    QWidget* inputOnceThePageHearsIt() {
+        if (!QTest::qWaitForWindowExposed(page->view(), patienceMs)) return nullptr;
+        QWidget* input = page->view()->focusProxy();
+        if (!input) return nullptr;
+        auto heard = std::make_shared<bool>(false);
+        auto asking = std::make_shared<bool>(false);
+        page->enginePage()->runJavaScript(
+            QStringLiteral("window.qivHeard = false;"
+                           "addEventListener('mousemove', () => { window.qivHeard = true; }, {once: true}); 0"));
+        int moves = 0;
+        const bool reached = test::waitOnEvents(
+            [&] {
+                if (*heard) return true;
+                if (!*asking) {
+                    *asking = true;
+                    QTest::mouseMove(input, QPoint(5 + ++moves % 2, 5));
+                    page->enginePage()->runJavaScript(QStringLiteral("window.qivHeard === true"),
+                                                      [heard, asking](const QVariant& value) {
+                                                          *heard = value.toBool();
+                                                          *asking = false;
+                                                      });
+                }
+                return false;
+            },
+            patienceMs);
+        return reached ? input : nullptr;
+    }
+
     std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
     // A heap that always holds enough free to be worth releasing.
     int heapReleases = 0;
@@ -303,8 +335,7 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     });
     page->load(server.url("/links"));
     ASSERT_TRUE(waitForLoaded(events));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
-    QWidget* input = page->view()->focusProxy();
+    QWidget* input = inputOnceThePageHearsIt();
     ASSERT_NE(input, nullptr);
 
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 60));
@@ -333,8 +364,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     server.on("GET", "/next", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
     ASSERT_TRUE(waitForLoaded(events));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
-    QWidget* input = page->view()->focusProxy();
+    QWidget* input = inputOnceThePageHearsIt();
     ASSERT_NE(input, nullptr);
 
     struct Case {
