@@ -2,6 +2,7 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
+#include "BrowserFeature/WebEngine/tests/PageHearsInput.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -103,38 +104,6 @@ protected:
     }
 
     std::string url(const char* path) const { return server.url(path).toString().toStdString(); }
-
-    // The shown page's input widget once the page hears the mouse: the
-    // engine drops input that comes before the page's first frame, so a
-    // click right after the load may never reach it. Moves the pointer over
-    // the page until a move reaches the document.
-    QWidget* inputOnceThePageHearsIt() {
-        if (!QTest::qWaitForWindowExposed(page->view(), patienceMs)) return nullptr;
-        QWidget* input = page->view()->focusProxy();
-        if (!input) return nullptr;
-        auto heard = std::make_shared<bool>(false);
-        auto asking = std::make_shared<bool>(false);
-        page->enginePage()->runJavaScript(
-            QStringLiteral("window.qivHeard = false;"
-                           "addEventListener('mousemove', () => { window.qivHeard = true; }, {once: true}); 0"));
-        int moves = 0;
-        const bool reached = test::waitOnEvents(
-            [&] {
-                if (*heard) return true;
-                if (!*asking) {
-                    *asking = true;
-                    QTest::mouseMove(input, QPoint(5 + ++moves % 2, 5));
-                    page->enginePage()->runJavaScript(QStringLiteral("window.qivHeard === true"),
-                                                      [heard, asking](const QVariant& value) {
-                                                          *heard = value.toBool();
-                                                          *asking = false;
-                                                      });
-                }
-                return false;
-            },
-            patienceMs);
-        return reached ? input : nullptr;
-    }
 
     std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
     // A heap that always holds enough free to be worth releasing.
@@ -335,7 +304,7 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     });
     page->load(server.url("/links"));
     ASSERT_TRUE(waitForLoaded(events));
-    QWidget* input = inputOnceThePageHearsIt();
+    QWidget* input = test::inputOnceThePageHearsIt(*page->enginePage(), *page->view());
     ASSERT_NE(input, nullptr);
 
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 60));
@@ -364,7 +333,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     server.on("GET", "/next", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
     ASSERT_TRUE(waitForLoaded(events));
-    QWidget* input = inputOnceThePageHearsIt();
+    QWidget* input = test::inputOnceThePageHearsIt(*page->enginePage(), *page->view());
     ASSERT_NE(input, nullptr);
 
     struct Case {

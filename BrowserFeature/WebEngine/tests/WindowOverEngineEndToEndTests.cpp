@@ -21,6 +21,7 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/PageHearsInput.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "DomainKit/Config/AppConfig.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -1084,7 +1085,9 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ANavigationInsideThePageLeavesItsLaterBo
         session.open(page, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
         ASSERT_TRUE(activeLoaded(page));
         // The user clicks into the page: it pushes an entry and starts asking.
-        QTest::mouseClick(session.activePage()->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
+        QWidget* input = test::inputOnceThePageHearsIt(*engine(), *session.activePage()->view());
+        ASSERT_NE(input, nullptr);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(300, 300));
         ASSERT_TRUE(test::waitOnEvents([&] { return engine()->url() == pushed; }, patienceMs));
         const int entry = engine()->history()->currentItemIndex();
         const std::size_t requested = requestsFor(test.path);
