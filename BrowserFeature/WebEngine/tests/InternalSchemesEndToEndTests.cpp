@@ -2,6 +2,7 @@
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
+#include "BrowserFeature/WebEngine/tests/PageHearsInput.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -150,8 +151,9 @@ TEST_P(InternalSchemesEndToEnd, AWebPageReachesNoneOfTheApplicationsOwnAddresses
 
     // The user's own click on a link to the icon opens nothing: not in the
     // page, and not in another program.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
-    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(100, 40));
+    QWidget* input = test::inputOnceThePageHearsIt(*page->enginePage(), *page->view());
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 40));
     QTest::qWait(500);
     EXPECT_THAT(events.linesStarting("external"), IsEmpty());
     EXPECT_EQ(page->enginePage()->url(), server.url("/probe"));

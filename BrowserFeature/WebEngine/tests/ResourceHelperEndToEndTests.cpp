@@ -1,6 +1,7 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
+#include "BrowserFeature/WebEngine/tests/PageHearsInput.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -277,8 +278,9 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     // Even a script that knew the nonce, right after the user's click, gets
     // nowhere: the address is no way in, by navigation, link or window.
     const QString valid = validRequest("/files/a.pdf", "file");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
-    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
+    QWidget* input = test::inputOnceThePageHearsIt(*page->enginePage(), *page->view());
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(300, 300));
     const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{valid}).toJson(QJsonDocument::Compact));
     inPage(QStringLiteral("const t = %1[0];"
                           "const a = document.createElement('a'); a.href = t; document.body.append(a); a.click();"
