@@ -300,10 +300,6 @@ public:
     // document yet, keeping each one's interaction state.
     void reclaimMemory();
 
-    // The start page's search box holds text the user typed: the stored tabs
-    // that arrive then join to the left of that page, which stays in front.
-    void setHomeSearchHoldsText(bool holds) { homeSearchHoldsText_ = holds; }
-
     // Reports as if from a tab's page, handed to the tab's object; a page
     // itself reports there directly. Dropped for a tab not in the group.
     void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update);
@@ -403,7 +399,6 @@ private:
     bool terminated_ = false;
     // Set while the repository holds tabs this session has not read.
     bool storedUnread_ = false;
-    bool homeSearchHoldsText_ = false;
     // The open changes of the tabs' objects, innermost last; the state's own
     // nesting announces once, when the outermost ends.
     std::list<Edit> hostChanges_;

@@ -39,13 +39,12 @@ QCoro::Task<void> BrowserSession::restore() {
     storedUnread_ = false;
     if (!stored) co_return;
 
-    // Tabs the user opened before the stored ones arrived stay, to the right;
-    // so does the start page while its box holds what the user typed.
-    const bool untouched = showsHomePage() && !homeSearchHoldsText_ &&
-                           std::none_of(controllers_.begin(), controllers_.end(), [](const auto& entry) {
-                               const auto& tab = *entry.second;
-                               return tab.page() && !tab.isPagePrepared();
-                           });
+    // Tabs the user opened before the stored ones arrived stay, to the right.
+    const bool untouched =
+        showsHomePage() && std::none_of(controllers_.begin(), controllers_.end(), [](const auto& entry) {
+            const auto& tab = *entry.second;
+            return tab.page() && !tab.isPagePrepared();
+        });
     std::vector<BrowserTab> current;
     if (!untouched) current = group().tabs();
     const int room = state_->configuration.maxTabs - static_cast<int>(current.size());

@@ -92,28 +92,6 @@ TEST_F(BrowserSessionStoreTests, RestoreMergesStoredTabsBeforeCurrentOnes) {
     }
 }
 
-// The user types into the start page's box before the stored tabs arrive:
-// that page stays in front with what was typed, the stored tabs join to its
-// left. Once the box is empty again the stored group takes the window.
-TEST_F(BrowserSessionStoreTests, TextTypedIntoTheStartPageKeepsItInFrontOfTheStoredTabs) {
-    for (const bool typed : {true, false}) {
-        SCOPED_TRACE(typed ? "typed" : "empty");
-        nextID = 0;
-        const auto session = make();
-        session->setHomeSearchHoldsText(true);
-        if (!typed) session->setHomeSearchHoldsText(false);
-        runTask(stored.writeNormalTabs(BrowserTabGroup(
-            Scope::Normal, {web("S1", "https://stored.example/"), web("S2", "https://stored.example/")}, "S1")));
-        turn();
-
-        runTask(session->restore());
-        EXPECT_EQ(ids(session->normalTabs()),
-                  typed ? (std::vector<std::string>{"S1", "S2", "ID1"}) : (std::vector<std::string>{"S1", "S2"}));
-        EXPECT_EQ(session->activeTabID(), typed ? "ID1" : "S1");
-        EXPECT_EQ(session->activeTab()->url.has_value(), !typed);
-    }
-}
-
 TEST_F(BrowserSessionStoreTests, RestoreOfNothingChangesNothing) {
     const auto session = make();
     const auto before = session->state();

@@ -147,10 +147,6 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
     dismissal_.registerModel(homeSearch_, BrowserSuggestionDismissal::Field::HomeSearch);
 
     connect(&session_, &BrowserSession::changed, this, &BrowserPageView::follow);
-    connect(homeSearch_, &AddressBarModel::changed, this, [this] {
-        const auto& typed = homeSearch_->state();
-        session_.setHomeSearchHoldsText(typed.isEditing && !typed.text.isEmpty());
-    });
     connect(addressBar_, &AddressBarModel::changed, this, &BrowserPageView::placeOverlays);
     showsHomePage_ = !session_.showsHomePage();
     focusSerial_ = session_.state().focusRequest.serial;
